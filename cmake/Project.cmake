@@ -1,0 +1,67 @@
+# Shared build settings and the small helpers every folder uses.
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(cJSON REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+# cJSON's package config names its target inconsistently across versions.
+if(NOT TARGET zd::cjson)
+  add_library(zd::cjson INTERFACE IMPORTED)
+  target_include_directories(zd::cjson INTERFACE ${CJSON_INCLUDE_DIRS} /usr/include/cjson)
+  target_link_libraries(zd::cjson INTERFACE ${CJSON_LIBRARIES})
+endif()
+
+set(ZD_ROOT ${CMAKE_SOURCE_DIR})
+set(ZD_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+
+if(ZD_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# zd_library(NAME DIR <folder> [DEPS ...]): a static library of every .cpp in a folder.
+function(zd_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${ZD_ROOT}/${ARG_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${ZD_ROOT})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  else()
+    target_include_directories(${name} PUBLIC ${ZD_ROOT})
+    target_compile_options(${name} PRIVATE ${ZD_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zd_test(NAME SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+include(GoogleTest)
+function(zd_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZD_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ZD_SOURCE_DIR="${ZD_ROOT}" ZD_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "ZD_ASSETS=${ZD_ROOT}/assets")
+endfunction()
+
+# Adds every sub-folder of DIR that has a CMakeLists.txt.
+function(zd_add_subdirs dir)
+  file(GLOB children RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
