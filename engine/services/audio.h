@@ -27,7 +27,9 @@ public:
     virtual void setEffectsVolume(float volume) = 0;
 };
 
-// Records every call as one text line, e.g. "playEffect btn.wav", "pauseMusic".
+// Records every call as one text line: the call's name, then its file, id or
+// volume ("%g"), e.g. "playEffect btn.wav", "pauseMusic", "setEffectsVolume 0".
+// The parameters of each effect played are kept in effects.
 class RecordingAudioBackend : public AudioBackend {
 public:
     void preloadMusic(const std::string& file) override;
@@ -44,10 +46,22 @@ public:
     void stopAllEffects() override;
     void setEffectsVolume(float volume) override;
 
+    struct EffectPlay {
+        std::string file;
+        bool loop;
+        float pitch;
+        float pan;
+        float gain;
+    };
+
     std::vector<std::string> calls;
+    std::vector<EffectPlay> effects;
     std::string currentMusic;
+    bool musicLoop = false;
     bool musicPaused = false;
     bool effectsPaused = false;
+    float musicVolume = 1.0f;
+    float effectsVolume = 1.0f;
 
 private:
     int nextId_ = 1;

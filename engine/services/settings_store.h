@@ -9,6 +9,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace eng {
 
@@ -16,8 +17,10 @@ class SettingsStore {
 public:
     static SettingsStore& instance();
 
-    // Opens (creating if needed) the store file; closes any store already open.
+    // Opens (creating the file and its folder if needed); closes any store already
+    // open. A file that cannot be opened or is not a store logs and answers false.
     bool open(const std::string& filePath);
+    // Commits what is still buffered, then closes.
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
@@ -27,19 +30,33 @@ public:
     bool hasKey(const std::string& key) const;
     void setString(const std::string& key, const std::string& value);
 
+    // False (logged) when the commit failed; the values stay buffered so a later
+    // flush retries them. Inside a batch it only answers true.
     bool flush();
     void beginBatch();
+    // The outermost commitBatch commits everything buffered in one transaction.
     bool commitBatch();
     bool inBatch() const { return batchDepth_ > 0; }
 
     // Durable commits made since open (one disk sync each).
     uint64_t syncCount() const { return syncs_; }
+    size_t pendingCount() const { return pending_.size(); }
+
+    // How long a commit waits for another writer of the same file (5 s by default).
+    void setBusyTimeoutMs(int ms);
 
     ~SettingsStore();
 
 private:
     SettingsStore() = default;
+    bool commitPending();
+    bool readStored(const std::string& key, std::string* value) const;
+    void finalizeStatements();
+
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    int busyTimeoutMs_ = 5000;
     std::string path_;
     std::map<std::string, std::string> pending_;
     int batchDepth_ = 0;

@@ -1,0 +1,60 @@
+#include "engine/services/clock.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace eng {
+namespace {
+
+// Main thread only, like everything that reads the game clock.
+struct ClockState {
+    bool fixed = false;
+    int64_t whole = 0;
+    double fraction = 0.0;  // always in [0, 1)
+};
+
+ClockState& state() {
+    static ClockState s;
+    return s;
+}
+
+}  // namespace
+
+int64_t Clock::now() {
+    const ClockState& s = state();
+    if (s.fixed) return s.whole;
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void Clock::set(int64_t epochSeconds) {
+    ClockState& s = state();
+    s.fixed = true;
+    s.whole = epochSeconds;
+    s.fraction = 0.0;
+}
+
+void Clock::advance(double seconds) {
+    ClockState& s = state();
+    if (!s.fixed || !std::isfinite(seconds)) return;
+    // Keep whole seconds apart from the fraction so that long runs of 1/60 s
+    // steps do not lose precision on a large epoch value.
+    double total = s.fraction + seconds;
+    double carry = std::floor(total);
+    s.whole += static_cast<int64_t>(carry);
+    s.fraction = total - carry;
+    if (s.fraction >= 1.0) {  // rounding at the edge
+        s.whole += 1;
+        s.fraction = 0.0;
+    }
+}
+
+void Clock::useSystem() {
+    ClockState& s = state();
+    s.fixed = false;
+    s.whole = 0;
+    s.fraction = 0.0;
+}
+
+bool Clock::isFixed() { return state().fixed; }
+
+}  // namespace eng

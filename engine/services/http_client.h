@@ -1,0 +1,88 @@
+#pragma once
+// HTTP client: form-encoded POST requests run one after another on a worker
+// thread (libcurl, certificate checks on, bounded timeouts, http and https
+// only); completions are queued and delivered on the main thread by
+// dispatchCompleted(), which the director calls once per frame.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+struct HttpResponse {
+    std::string tag;
+    bool ok = false;     // the server answered (any status); false: no response at all
+    long status = 0;     // the HTTP status when ok
+    std::string body;
+    std::string error;   // why there was no response
+};
+
+using HttpCallback = std::function<void(const HttpResponse& response)>;
+
+// "k1=v1&k2=v2" with keys and values percent-encoded.
+std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
+
+class HttpClient {
+public:
+    static HttpClient& instance();
+
+    // Sends formBody as-is (Content-Type application/x-www-form-urlencoded).
+    // The callback always runs once, from dispatchCompleted(), also for a URL
+    // that is refused before sending.
+    void post(const std::string& url, const std::string& formBody, const std::string& tag, HttpCallback callback);
+
+    // Runs the callbacks of finished requests on the calling thread; returns how many.
+    int dispatchCompleted();
+
+    // Blocks until no request is queued or running (their completions may still
+    // wait for dispatchCompleted). False when the timeout passed first.
+    bool waitIdle(double timeoutSeconds);
+
+    // Stops the worker: the running request is aborted, queued ones are dropped
+    // without a callback. A later post() starts a new worker.
+    void shutdown();
+
+    // Defaults 10 s to connect, 20 s in all.
+    void setTimeouts(long connectSeconds, long totalSeconds);
+
+    // Replies above this size are refused (4 MiB).
+    static constexpr size_t kMaxBodyBytes = 4u << 20;
+
+    ~HttpClient();
+
+private:
+    struct Request {
+        std::string url;
+        std::string body;
+        std::string tag;
+        HttpCallback callback;
+    };
+    struct Completion {
+        HttpResponse response;
+        HttpCallback callback;
+    };
+
+    HttpClient();
+    void run();
+    HttpResponse perform(const Request& request);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Request> queue_;
+    std::deque<Completion> completed_;
+    std::thread worker_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> abort_{false};  // read by the running transfer
+    long connectTimeout_ = 10;
+    long totalTimeout_ = 20;
+};
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#include "engine/services/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace eng {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    LogSink sink;
+};
+
+// Never destroyed: singletons that log from their destructors at exit must
+// still find a working sink.
+LogState& state() {
+    static LogState* s = new LogState;
+    return *s;
+}
+
+}  // namespace
+
+void logLine(const std::string& line) {
+    LogState& s = state();
+    // The HTTP worker logs too, so sinks are called under the lock.
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.sink) {
+        s.sink(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int size = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line;
+    if (size > 0) {
+        std::vector<char> buffer(static_cast<size_t>(size) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        line.assign(buffer.data(), static_cast<size_t>(size));
+    }
+    va_end(args);
+    logLine(line);
+}
+
+LogSink setLogSink(LogSink sink) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    LogSink previous = std::move(s.sink);
+    s.sink = std::move(sink);
+    return previous;
+}
+
+}  // namespace eng

@@ -1,0 +1,190 @@
+#include "engine/services/settings_store.h"
+
+#include <sqlite3.h>
+
+#include "engine/services/files.h"
+#include "engine/services/log.h"
+
+namespace eng {
+namespace {
+
+const char* kSchema = "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT)";
+const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
+const char* kUpsert =
+    "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+bool bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+    return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+// Runs one fixed statement; logs and answers false on failure.
+bool exec(sqlite3* db, const char* sql, const std::string& path) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    log("SettingsStore: \"%s\" failed on %s: %s", sql, path.c_str(), error ? error : sqlite3_errmsg(db));
+    sqlite3_free(error);
+    return false;
+}
+
+}  // namespace
+
+SettingsStore& SettingsStore::instance() {
+    static SettingsStore store;
+    return store;
+}
+
+SettingsStore::~SettingsStore() { close(); }
+
+void SettingsStore::setBusyTimeoutMs(int ms) {
+    busyTimeoutMs_ = ms;
+    if (db_) sqlite3_busy_timeout(db_, ms);
+}
+
+bool SettingsStore::open(const std::string& filePath) {
+    close();
+    syncs_ = 0;
+
+    if (!ensureFolderFor(filePath)) {
+        log("SettingsStore: cannot open %s", filePath.c_str());
+        return false;
+    }
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        log("SettingsStore: cannot open %s: %s", filePath.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
+
+    // The first statement reads the file header, so a file that is not a
+    // database fails here.
+    sqlite3_stmt* mode = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
+              sqlite3_step(mode) == SQLITE_ROW;
+    if (ok) {
+        const unsigned char* text = sqlite3_column_text(mode, 0);
+        std::string journal = text ? reinterpret_cast<const char*>(text) : "";
+        if (journal != "wal") {
+            log("SettingsStore: %s keeps journal mode \"%s\" (WAL unavailable)", filePath.c_str(), journal.c_str());
+        }
+    } else {
+        log("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(mode);
+
+    ok = ok && exec(db, "PRAGMA synchronous=FULL", filePath) && exec(db, kSchema, filePath);
+    if (ok && (sqlite3_prepare_v2(db, kSelect, -1, &select_, nullptr) != SQLITE_OK ||
+               sqlite3_prepare_v2(db, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK)) {
+        log("SettingsStore: cannot prepare statements on %s: %s", filePath.c_str(), sqlite3_errmsg(db));
+        ok = false;
+    }
+    if (!ok) {
+        finalizeStatements();
+        sqlite3_close(db);
+        return false;
+    }
+    db_ = db;
+    path_ = filePath;
+    return true;
+}
+
+void SettingsStore::finalizeStatements() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    select_ = nullptr;
+    upsert_ = nullptr;
+}
+
+void SettingsStore::close() {
+    batchDepth_ = 0;
+    if (!pending_.empty() && !commitPending()) {
+        // These values belong to this file: they must not leak into the next one.
+        log("SettingsStore: %zu unsaved values dropped on close of %s", pending_.size(), path_.c_str());
+        pending_.clear();
+    }
+    if (!db_) return;
+    finalizeStatements();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+bool SettingsStore::readStored(const std::string& key, std::string* value) const {
+    if (!db_) return false;
+    bool found = false;
+    if (bindText(select_, 1, key)) {
+        int rc = sqlite3_step(select_);
+        if (rc == SQLITE_ROW) {
+            const void* text = sqlite3_column_text(select_, 0);
+            int size = sqlite3_column_bytes(select_, 0);
+            if (value) value->assign(text ? static_cast<const char*>(text) : "", static_cast<size_t>(size));
+            found = true;
+        } else if (rc != SQLITE_DONE) {
+            log("SettingsStore: cannot read \"%s\" from %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        }
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return found;
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& defaultValue) const {
+    auto it = pending_.find(key);
+    if (it != pending_.end()) return it->second;
+    std::string value;
+    return readStored(key, &value) ? value : defaultValue;
+}
+
+bool SettingsStore::hasKey(const std::string& key) const {
+    return pending_.count(key) > 0 || readStored(key, nullptr);
+}
+
+void SettingsStore::setString(const std::string& key, const std::string& value) { pending_[key] = value; }
+
+bool SettingsStore::flush() {
+    if (batchDepth_ > 0) return true;
+    return commitPending();
+}
+
+void SettingsStore::beginBatch() { ++batchDepth_; }
+
+bool SettingsStore::commitBatch() {
+    if (batchDepth_ == 0) {
+        log("SettingsStore: commitBatch without beginBatch");
+        return flush();
+    }
+    if (--batchDepth_ > 0) return true;
+    return commitPending();
+}
+
+bool SettingsStore::commitPending() {
+    if (pending_.empty()) return true;
+    if (!db_) {
+        log("SettingsStore: no store open; %zu values stay unsaved", pending_.size());
+        return false;
+    }
+    bool ok = exec(db_, "BEGIN IMMEDIATE", path_);
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+        const std::string& key = it->first;
+        const std::string& value = it->second;
+        ok = bindText(upsert_, 1, key) && bindText(upsert_, 2, value) && sqlite3_step(upsert_) == SQLITE_DONE;
+        if (!ok) log("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+    }
+    ok = ok && exec(db_, "COMMIT", path_);
+    if (!ok) {
+        // A failed COMMIT can leave the transaction open; nothing of it may land.
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK", path_);
+        log("SettingsStore: commit of %zu values failed; they stay buffered for the next flush", pending_.size());
+        return false;
+    }
+    pending_.clear();
+    ++syncs_;
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,270 @@
+#include "host/desktop_host.h"
+
+#include <cJSON.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "engine/services/clock.h"
+#include "engine/services/files.h"
+#include "engine/services/log.h"
+#include "host/base64.h"
+
+namespace host {
+namespace {
+
+const char* kNotifications = "notifications.json";
+const char* kCloudSlot = "cloud_slot.txt";
+const char* kGamesService = "games_service.json";
+const char* kPlayerId = "g_desktop_player";
+
+using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+Json parseJson(const std::string& text) { return Json(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete); }
+
+Json readJsonObject(const std::string& path) {
+    std::string text;
+    if (!eng::readFile(path, &text)) return Json(nullptr, cJSON_Delete);
+    Json json = parseJson(text);
+    if (!cJSON_IsObject(json.get())) {
+        eng::log("DesktopHost: %s is not a JSON object; ignored", path.c_str());
+        return Json(nullptr, cJSON_Delete);
+    }
+    return json;
+}
+
+bool writeJson(const std::string& path, const cJSON* json) {
+    char* text = cJSON_PrintUnformatted(json);
+    if (!text) return false;
+    bool ok = eng::writeFileAtomic(path, text);
+    cJSON_free(text);
+    return ok;
+}
+
+// Counts a simulated delay down; true on the frame it runs out.
+bool countDown(double& left, double dt) {
+    if (left <= 0) return false;
+    left -= dt;
+    if (left > 1e-9) return false;
+    left = 0;
+    return true;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(std::string assetRoot, std::string dataDir)
+    : assetRoot_(std::move(assetRoot)), dataDir_(std::move(dataDir)) {
+    loadGamesService();
+}
+
+std::string DesktopHost::dataPath(const std::string& fileName) const {
+    return dataDir_.empty() ? fileName : dataDir_ + "/" + fileName;
+}
+
+void DesktopHost::setLanguage(const std::string& language) {
+    if (language == language_) return;
+    language_ = language;
+    textsLoaded_ = false;
+    texts_.clear();
+}
+
+void DesktopHost::setCountry(const std::string& country) { country_ = country; }
+
+const std::map<std::string, std::string>& DesktopHost::texts() {
+    if (textsLoaded_) return texts_;
+    textsLoaded_ = true;
+    std::vector<std::string> names = {language_};
+    size_t dash = language_.find_first_of("-_");
+    if (dash != std::string::npos) names.push_back(language_.substr(0, dash));
+    for (const std::string& name : names) {
+        // A language code names a file: keep it to a plain name.
+        if (name.empty() || name.find_first_of("/\\.") != std::string::npos) continue;
+        std::string path = assetRoot_ + "/strings/" + name + ".json";
+        std::string text;
+        if (!eng::readFile(path, &text)) continue;
+        Json json = parseJson(text);
+        if (!cJSON_IsObject(json.get())) {
+            eng::log("DesktopHost: %s is not a JSON object; default texts are used", path.c_str());
+            return texts_;
+        }
+        for (const cJSON* item = json->child; item; item = item->next) {
+            if (cJSON_IsString(item) && item->string) texts_[item->string] = item->valuestring;
+        }
+        return texts_;
+    }
+    eng::log("DesktopHost: no texts for language \"%s\"; default texts are used", language_.c_str());
+    return texts_;
+}
+
+Answer DesktopHost::getStringFromKey(const std::string& key, const std::string& defaultText) {
+    const auto& table = texts();
+    auto it = table.find(key);
+    return it != table.end() ? it->second : defaultText;
+}
+
+Answer DesktopHost::Encode_data(const std::string& text) { return base64Encode(text); }
+
+Answer DesktopHost::Decode_data(const std::string& text) {
+    Answer decoded = base64Decode(text);
+    if (!decoded) eng::log("DesktopHost: Decode_data got a text that is not base64 (%zu bytes)", text.size());
+    return decoded;
+}
+
+Answer DesktopHost::getDayMMdd() {
+    time_t now = static_cast<time_t>(eng::Clock::now());
+    struct tm local {};
+    if (!localtime_r(&now, &local)) return std::nullopt;
+    char digits[8];
+    std::strftime(digits, sizeof digits, "%m%d", &local);
+    return std::string(digits);
+}
+
+Answer DesktopHost::GetMyRank(const std::string& leaderboardId) {
+    return std::string(bestScores_.count(leaderboardId) ? "1" : "0");
+}
+
+void DesktopHost::OpenURL(const std::string& link) { eng::log("DesktopHost: OpenURL %s", link.c_str()); }
+
+void DesktopHost::ShareSNS(const std::string& text, const std::string& picturePath) {
+    eng::log("DesktopHost: ShareSNS \"%s\" with %s", text.c_str(), picturePath.c_str());
+}
+
+void DesktopHost::showLocalNotification(const std::string& text, int delaySeconds, int id) {
+    std::string path = dataPath(kNotifications);
+    Json json = readJsonObject(path);
+    if (!json) json = Json(cJSON_CreateObject(), cJSON_Delete);
+    std::string name = std::to_string(id);
+    cJSON_DeleteItemFromObjectCaseSensitive(json.get(), name.c_str());
+    cJSON* entry = cJSON_AddObjectToObject(json.get(), name.c_str());
+    cJSON_AddStringToObject(entry, "text", text.c_str());
+    cJSON_AddNumberToObject(entry, "delay", delaySeconds);
+    cJSON_AddNumberToObject(entry, "due", static_cast<double>(eng::Clock::now() + delaySeconds));
+    writeJson(path, json.get());
+}
+
+void DesktopHost::cancelLocalNotification(int id) {
+    std::string path = dataPath(kNotifications);
+    Json json = readJsonObject(path);
+    std::string name = std::to_string(id);
+    if (!json || !cJSON_HasObjectItem(json.get(), name.c_str())) return;
+    cJSON_DeleteItemFromObjectCaseSensitive(json.get(), name.c_str());
+    writeJson(path, json.get());
+}
+
+void DesktopHost::SaveDataForCloud(const std::string& bundle) { eng::writeFileAtomic(dataPath(kCloudSlot), bundle); }
+
+void DesktopHost::LoadDataForCloud() {
+    cloudLoadLeft_ = kCloudLoadSeconds;
+    cloudLoadDone_ = false;
+    cloudLoaded_.clear();
+}
+
+Answer DesktopHost::CheckLoadDataForCloud() { return std::string(cloudLoadDone_ ? "1" : "0"); }
+
+Answer DesktopHost::LoadDataSuccess() { return cloudLoaded_.empty() ? std::string("nothing_data") : cloudLoaded_; }
+
+Answer DesktopHost::GetGoogleIdFromJava() { return std::string(signedIn_ ? kPlayerId : "nothing_data"); }
+
+void DesktopHost::GooglePlusLogIn() {
+    if (signInLeft_ <= 0) signInLeft_ = kSignInSeconds;
+}
+
+void DesktopHost::GooglePlusLogOut() {
+    signInLeft_ = 0;
+    signedIn_ = false;
+    saveGamesService();
+}
+
+void DesktopHost::AchievementsClear(const std::string& achievementId) {
+    if (achievementId.empty() || !achievements_.insert(achievementId).second) return;
+    saveGamesService();
+}
+
+void DesktopHost::RecordScore(const std::string& score, const std::string& leaderboardId) {
+    char* end = nullptr;
+    double value = std::strtod(score.c_str(), &end);
+    if (score.empty() || *end != '\0' || !std::isfinite(value)) {
+        eng::log("DesktopHost: RecordScore ignored a score that is not a number: \"%s\"", score.c_str());
+        return;
+    }
+    auto it = bestScores_.find(leaderboardId);
+    if (it != bestScores_.end() && it->second >= value) return;
+    bestScores_[leaderboardId] = value;
+    saveGamesService();
+}
+
+void DesktopHost::ShowLeaderboard() { eng::log("DesktopHost: ShowLeaderboard (%zu boards)", bestScores_.size()); }
+
+void DesktopHost::ShowAchievements() {
+    eng::log("DesktopHost: ShowAchievements (%zu unlocked)", achievements_.size());
+}
+
+void DesktopHost::RefreshAd(const std::string& placement) {
+    eng::log("DesktopHost: RefreshAd %s", placement.c_str());
+}
+
+void DesktopHost::ShowFullAd(const std::string& placement) {
+    ++fullAds_;
+    eng::log("DesktopHost: ShowFullAd %s", placement.c_str());
+}
+
+void DesktopHost::ShowVideoAd(const std::string& adType) {
+    if (videoShowing()) return;
+    videoLeft_ = kVideoSeconds;
+    videoFinished_ = false;
+    videoEarned_ = false;
+    eng::log("DesktopHost: ShowVideoAd %s", adType.c_str());
+}
+
+void DesktopHost::closeVideo() {
+    if (!videoShowing()) return;
+    videoLeft_ = 0;
+    videoFinished_ = true;
+    videoEarned_ = false;
+}
+
+void DesktopHost::update(double dt) {
+    if (!(dt > 0)) return;
+    if (countDown(signInLeft_, dt)) {
+        signedIn_ = true;
+        saveGamesService();
+    }
+    if (countDown(cloudLoadLeft_, dt)) {
+        std::string slot;
+        cloudLoaded_ = eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        cloudLoadDone_ = true;
+    }
+    if (countDown(videoLeft_, dt)) {
+        videoFinished_ = true;
+        videoEarned_ = true;
+    }
+}
+
+void DesktopHost::loadGamesService() {
+    Json json = readJsonObject(dataPath(kGamesService));
+    if (!json) return;
+    signedIn_ = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(json.get(), "signedIn"));
+    const cJSON* list = cJSON_GetObjectItemCaseSensitive(json.get(), "achievements");
+    for (const cJSON* item = cJSON_IsArray(list) ? list->child : nullptr; item; item = item->next) {
+        if (cJSON_IsString(item)) achievements_.insert(item->valuestring);
+    }
+    const cJSON* scores = cJSON_GetObjectItemCaseSensitive(json.get(), "scores");
+    for (const cJSON* item = cJSON_IsObject(scores) ? scores->child : nullptr; item; item = item->next) {
+        if (cJSON_IsNumber(item) && item->string) bestScores_[item->string] = item->valuedouble;
+    }
+}
+
+void DesktopHost::saveGamesService() {
+    Json json(cJSON_CreateObject(), cJSON_Delete);
+    cJSON_AddBoolToObject(json.get(), "signedIn", signedIn_);
+    cJSON* list = cJSON_AddArrayToObject(json.get(), "achievements");
+    for (const std::string& id : achievements_) cJSON_AddItemToArray(list, cJSON_CreateString(id.c_str()));
+    cJSON* scores = cJSON_AddObjectToObject(json.get(), "scores");
+    for (const auto& [board, value] : bestScores_) cJSON_AddNumberToObject(scores, board.c_str(), value);
+    writeJson(dataPath(kGamesService), json.get());
+}
+
+}  // namespace host

@@ -1,0 +1,135 @@
+#pragma once
+// The host of the desktop builds: texts from <assets>/strings/<lang>.json, a
+// base64 record encoder, the date from the game clock, and the phone's services
+// simulated in game time (moved by update(dt)) and kept in the data folder:
+//   notifications.json  scheduled local notifications
+//   cloud_slot.txt      the cloud save slot
+//   games_service.json  sign-in state, unlocked achievements, best scores
+// Links and shares are only logged.
+#include <map>
+#include <set>
+#include <string>
+
+#include "host/host_activity.h"
+
+namespace host {
+
+class DesktopHost : public HostActivity {
+public:
+    // Game-time delays of the simulated services, in seconds.
+    static constexpr double kSignInSeconds = 1.0;
+    static constexpr double kCloudLoadSeconds = 1.0;
+    static constexpr double kVideoSeconds = 3.0;
+
+    DesktopHost(std::string assetRoot, std::string dataDir);
+
+    void setLanguage(const std::string& language);
+    void setCountry(const std::string& country);
+
+    // A missing key, file or language answers the default text. "ko-KR" falls
+    // back to "ko.json" when there is no "ko-KR.json".
+    Answer getStringFromKey(const std::string& key, const std::string& defaultText) override;
+    Answer GetPreferredLanguage() override { return language_; }
+    Answer GetISOCountry() override { return country_; }
+    Answer Encode_data(const std::string& text) override;
+    // Nothing for a text that is not base64.
+    Answer Decode_data(const std::string& text) override;
+    // Today as local "MMdd" by the game clock.
+    Answer getDayMMdd() override;
+    // "1" once a score was recorded on that leaderboard (the only local player), else "0".
+    Answer GetMyRank(const std::string& leaderboardId) override;
+
+    void OpenURL(const std::string& link) override;
+    void ShareSNS(const std::string& text, const std::string& picturePath) override;
+    void hideLoading() override { ++hideLoadingCount_; }
+
+    void showLocalNotification(const std::string& text, int delaySeconds, int id) override;
+    void cancelLocalNotification(int id) override;
+
+    void SaveDataForCloud(const std::string& bundle) override;
+    void LoadDataForCloud() override;
+    // "1" once the requested load finished, else "0".
+    Answer CheckLoadDataForCloud() override;
+    // The loaded slot, or "nothing_data" when it was empty (or nothing was loaded).
+    Answer LoadDataSuccess() override;
+
+    void Data_OK(const std::string& agreed) override { dataOk_ = agreed; }
+    void SetUserId(const std::string& id) override { userId_ = id; }
+    // The player id while signed in, else "nothing_data".
+    Answer GetGoogleIdFromJava() override;
+    void AndroidPermission() override { ++permissionRequests_; }
+    void GoFinishClose() override { quitRequested_ = true; }
+
+    void GooglePlusLogIn() override;
+    void GooglePlusLogOut() override;
+    Answer isSignInGooglePlus() override { return std::string(signedIn_ ? "1" : "0"); }
+    Answer isLoginCallDone() override { return std::string(signInLeft_ > 0 ? "0" : "1"); }
+    void AchievementsClear(const std::string& achievementId) override;
+    // Keeps the best score per leaderboard; a text that is not a number is ignored.
+    void RecordScore(const std::string& score, const std::string& leaderboardId) override;
+    void ShowLeaderboard() override;
+    void ShowAchievements() override;
+
+    void ShowMiddleAd() override { middleAd_ = true; }
+    void HideMiddleAd() override { middleAd_ = false; }
+    void RefreshAd(const std::string& placement) override;
+    void ShowFullAd(const std::string& placement) override;
+    // Starts a rewarded video of kVideoSeconds; ignored while one is showing.
+    void ShowVideoAd(const std::string& adType) override;
+    Answer HasVideoAd() override { return std::string("1"); }
+    Answer GetVideoRewardStatus() override { return std::string(videoEarned_ ? "1" : "0"); }
+    Answer FinishRewardVideo() override { return std::string(videoFinished_ ? "1" : "0"); }
+
+    void update(double dt) override;
+
+    // For the desktop player and tests.
+    bool videoShowing() const { return videoLeft_ > 0; }
+    // The player closed the video early: finished, nothing earned.
+    void closeVideo();
+    bool middleAdShowing() const { return middleAd_; }
+    int fullAdsShown() const { return fullAds_; }
+    bool quitRequested() const { return quitRequested_; }
+    const std::string& dataOk() const { return dataOk_; }
+    const std::string& userId() const { return userId_; }
+    int permissionRequests() const { return permissionRequests_; }
+    int hideLoadingCount() const { return hideLoadingCount_; }
+    bool signedIn() const { return signedIn_; }
+    const std::set<std::string>& achievements() const { return achievements_; }
+    const std::map<std::string, double>& bestScores() const { return bestScores_; }
+    std::string dataPath(const std::string& fileName) const;
+
+private:
+    const std::map<std::string, std::string>& texts();
+    void loadGamesService();
+    void saveGamesService();
+
+    std::string assetRoot_;
+    std::string dataDir_;
+    std::string language_ = "en";
+    std::string country_ = "US";
+    bool textsLoaded_ = false;
+    std::map<std::string, std::string> texts_;
+
+    double signInLeft_ = 0;
+    bool signedIn_ = false;
+    std::set<std::string> achievements_;
+    std::map<std::string, double> bestScores_;
+
+    double cloudLoadLeft_ = 0;
+    bool cloudLoadDone_ = false;
+    std::string cloudLoaded_;
+
+    double videoLeft_ = 0;
+    bool videoFinished_ = false;
+    bool videoEarned_ = false;
+    bool middleAd_ = false;
+    int fullAds_ = 0;
+
+    std::string dataOk_;
+    std::string userId_;
+    int permissionRequests_ = 0;
+    int hideLoadingCount_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace host

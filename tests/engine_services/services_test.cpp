@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/services/audio.h"
+#include "engine/services/clock.h"
+#include "engine/services/files.h"
+#include "engine/services/log.h"
+#include "engine/services/message_box.h"
+#include "tests/engine_services/log_capture.h"
+#include "tests/engine_services/temp_dir.h"
+
+namespace {
+
+class ClockTest : public testing::Test {
+protected:
+    void TearDown() override { eng::Clock::useSystem(); }
+};
+
+TEST_F(ClockTest, FixedClockReportsTheFloorOfTheExactTime) {
+    struct Step {
+        double advance;
+        int64_t expected;
+    };
+    const std::vector<Step> steps = {
+        {0.4, 1000}, {0.4, 1000}, {0.2, 1001},   // fractions add up
+        {-0.5, 1000},                            // 1000.5
+        {-0.75, 999},                            // 999.75: floor, not truncation
+        {-999.75, 0}, {-0.25, -1},               // below zero keeps flooring
+        {3600.25, 3600},
+    };
+    eng::Clock::set(1000);
+    for (const Step& s : steps) {
+        eng::Clock::advance(s.advance);
+        EXPECT_EQ(eng::Clock::now(), s.expected) << "after advancing " << s.advance;
+    }
+}
+
+TEST_F(ClockTest, SixtyFramesMakeOneSecondOnALargeEpoch) {
+    eng::Clock::set(1700000000);
+    for (int minute = 0; minute < 10; ++minute) {
+        for (int frame = 0; frame < 60 * 60; ++frame) eng::Clock::advance(1.0 / 60.0);
+    }
+    EXPECT_EQ(eng::Clock::now(), 1700000000 + 600);
+    eng::Clock::set(5);  // set drops the fraction
+    eng::Clock::advance(0.999);
+    EXPECT_EQ(eng::Clock::now(), 5);
+}
+
+TEST_F(ClockTest, SystemClockFollowsTimeAndIgnoresAdvance) {
+    eng::Clock::set(42);
+    EXPECT_TRUE(eng::Clock::isFixed());
+    eng::Clock::useSystem();
+    EXPECT_FALSE(eng::Clock::isFixed());
+    int64_t before = static_cast<int64_t>(std::time(nullptr));
+    eng::Clock::advance(-100000);
+    int64_t now = eng::Clock::now();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, static_cast<int64_t>(std::time(nullptr)));
+}
+
+TEST(Log, FormatsIntoTheInstalledSinkAndRestoresStderr) {
+    std::vector<std::string> lines;
+    eng::LogSink previous = eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    eng::log("CheckLoadDataForCloud %s", "1");
+    eng::log("%s", std::string(5000, 'y').c_str());
+    eng::logLine("return 0");
+    eng::LogSink mine = eng::setLogSink(previous);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "CheckLoadDataForCloud 1");
+    EXPECT_EQ(lines[1].size(), 5000u);  // no fixed buffer cuts it
+    EXPECT_EQ(lines[2], "return 0");
+    EXPECT_TRUE(static_cast<bool>(mine));
+}
+
+TEST(MessageBox, RecordsLogsAndPresents) {
+    zdtest::LogCapture log;
+    eng::clearShownMessageBoxes();
+    std::vector<std::string> presented;
+    eng::setMessageBoxPresenter([&](const std::string& m, const std::string& t) { presented.push_back(t + "|" + m); });
+    eng::messageBox("Call LoadData before call DataToDic", "Error");
+    eng::setMessageBoxPresenter(nullptr);
+    eng::messageBox("second", "Notify");
+
+    const auto& shown = eng::shownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].message, "Call LoadData before call DataToDic");
+    EXPECT_EQ(presented, std::vector<std::string>{"Error|Call LoadData before call DataToDic"});
+    EXPECT_TRUE(log.contains("MessageBox [Error] Call LoadData before call DataToDic"));
+    EXPECT_TRUE(log.contains("MessageBox [Notify] second"));
+    eng::clearShownMessageBoxes();
+    EXPECT_TRUE(eng::shownMessageBoxes().empty());
+}
+
+TEST(Audio, RecordingBackendIsTheDefaultAndRecordsEveryCall) {
+    eng::Audio& audio = eng::Audio::instance();
+    audio.setBackend(nullptr);
+    eng::RecordingAudioBackend* rec = audio.recording();
+    ASSERT_NE(rec, nullptr);
+    audio.playBackgroundMusic("main.mp3", false);
+    audio.pauseBackgroundMusic();
+    int a = audio.playEffect("btn.wav");
+    int b = audio.playEffect("hit1.mp3", true, 1.5f, -0.5f, 0.25f);
+    int none = audio.playEffect("");
+    audio.setEffectsVolume(0.0f);
+    audio.setBackgroundMusicVolume(0.5f);
+    audio.pauseAllEffects();
+    audio.stopEffect(b);
+
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"playMusic main.mp3", "pauseMusic", "playEffect btn.wav",
+                                                     "playEffect hit1.mp3", "playEffect ", "setEffectsVolume 0",
+                                                     "setMusicVolume 0.5", "pauseAllEffects",
+                                                     "stopEffect " + std::to_string(b)}));
+    EXPECT_EQ(rec->currentMusic, "main.mp3");
+    EXPECT_FALSE(rec->musicLoop);
+    EXPECT_TRUE(rec->musicPaused);
+    EXPECT_TRUE(rec->effectsPaused);
+    ASSERT_EQ(rec->effects.size(), 2u);
+    EXPECT_EQ(rec->effects[0].pitch, 1.0f);
+    EXPECT_EQ(rec->effects[0].gain, 1.0f);
+    EXPECT_EQ(rec->effects[1].pan, -0.5f);
+    EXPECT_TRUE(rec->effects[1].loop);
+
+    struct Silent : eng::RecordingAudioBackend {};
+    audio.setBackend(std::make_unique<Silent>());
+    EXPECT_NE(audio.recording(), rec);
+    audio.setBackend(nullptr);
+    EXPECT_TRUE(audio.recording()->calls.empty());
+}
+
+TEST(Files, AtomicWriteReplacesWholeFilesAndCreatesFolders) {
+    zdtest::TempDir dir;
+    std::string path = dir.path("deep/er/slot.txt");
+    ASSERT_TRUE(eng::writeFileAtomic(path, "first version, longer than the second"));
+    ASSERT_TRUE(eng::writeFileAtomic(path, std::string("v2\0x", 4)));
+    std::string data;
+    ASSERT_TRUE(eng::readFile(path, &data));
+    EXPECT_EQ(data, std::string("v2\0x", 4));
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path("deep/er"))) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+    EXPECT_FALSE(eng::readFile(dir.path("missing.txt"), &data));
+
+    zdtest::LogCapture log;
+    EXPECT_FALSE(eng::writeFileAtomic(dir.path("deep"), "a folder is in the way"));
+    EXPECT_TRUE(log.contains("writeFileAtomic"));
+}
+
+}  // namespace

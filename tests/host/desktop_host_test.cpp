@@ -1,0 +1,223 @@
+#include "host/desktop_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/services/clock.h"
+#include "engine/services/files.h"
+#include "tests/engine_services/log_capture.h"
+#include "tests/engine_services/temp_dir.h"
+
+namespace {
+
+using host::Answer;
+using host::DesktopHost;
+
+class DesktopHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        write("strings/en.json", R"({"notify":"Notify","logout":"Log Out","count":3})");
+        write("strings/ko.json", R"({"notify":"알림"})");
+        write("strings/xx.json", "{not json");
+    }
+    void TearDown() override { eng::Clock::useSystem(); }
+
+    void write(const std::string& relative, const std::string& text) {
+        ASSERT_TRUE(eng::writeFileAtomic(dir.path("assets/" + relative), text));
+    }
+    DesktopHost makeHost() { return DesktopHost(dir.path("assets"), dir.path("data")); }
+
+    // Steps the host in 1/60 s frames.
+    static void play(DesktopHost& h, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) h.update(1.0 / 60.0);
+    }
+
+    zdtest::TempDir dir;
+};
+
+TEST_F(DesktopHostTest, TextsComeFromTheLanguageFileElseTheDefault) {
+    struct Case {
+        std::string language, key, defaultText, expected;
+    };
+    const std::vector<Case> cases = {
+        {"en", "notify", "Default", "Notify"},
+        {"en", "missing_key", "Get %s Gems!", "Get %s Gems!"},
+        {"en", "count", "3 as text", "3 as text"},  // not a text: the default
+        {"ko", "notify", "Notify", "알림"},
+        {"ko", "logout", "Log Out", "Log Out"},     // no fallback to English
+        {"ko-KR", "notify", "Notify", "알림"},      // region falls back to the language
+        {"fr", "notify", "Notify", "Notify"},       // no file
+        {"xx", "notify", "Notify", "Notify"},       // broken file
+        {"../assets/strings/en", "notify", "d", "d"},
+    };
+    DesktopHost h = makeHost();
+    EXPECT_EQ(h.GetPreferredLanguage(), Answer("en"));
+    EXPECT_EQ(h.GetISOCountry(), Answer("US"));
+    for (const Case& c : cases) {
+        h.setLanguage(c.language);
+        EXPECT_EQ(h.getStringFromKey(c.key, c.defaultText), Answer(c.expected)) << c.language << " " << c.key;
+    }
+    h.setCountry("KR");
+    EXPECT_EQ(h.GetPreferredLanguage(), Answer("../assets/strings/en"));
+    EXPECT_EQ(h.GetISOCountry(), Answer("KR"));
+}
+
+TEST_F(DesktopHostTest, EncoderRoundTripsArbitraryBytes) {
+    DesktopHost h = makeHost();
+    std::vector<std::string> texts = {"", "a", "ab", "abc", "NODATA", "{\"nGold\":2.345679e+09}", "키 🧟"};
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    texts.push_back(all);
+    std::mt19937 random(7);
+    for (int n = 0; n < 64; ++n) {
+        std::string blob(static_cast<size_t>(n), '\0');
+        for (char& c : blob) c = static_cast<char>(random() & 0xFF);
+        texts.push_back(blob);
+    }
+    for (const std::string& text : texts) {
+        Answer encoded = h.Encode_data(text);
+        ASSERT_TRUE(encoded.has_value());
+        EXPECT_EQ(encoded->find_first_of("\n\r \0", 0, 4), std::string::npos);
+        EXPECT_EQ(h.Decode_data(*encoded), Answer(text)) << text.size() << " bytes";
+    }
+    zdtest::LogCapture log;
+    for (const std::string bad : {"A", "AB=", "A===", "QUJD!", "QU=D", "{\"plain\":1}"}) {
+        EXPECT_EQ(h.Decode_data(bad), std::nullopt) << bad;
+    }
+}
+
+TEST_F(DesktopHostTest, DayComesFromTheGameClockAsLocalMonthAndDay) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    DesktopHost h = makeHost();
+    eng::Clock::set(1700000000);  // 2023-11-14 22:13:20 UTC
+    EXPECT_EQ(h.getDayMMdd(), Answer("1114"));
+    eng::Clock::advance(2 * 3600);
+    EXPECT_EQ(h.getDayMMdd(), Answer("1115"));
+    eng::Clock::set(1704067199);  // 2023-12-31 23:59:59
+    EXPECT_EQ(h.getDayMMdd(), Answer("1231"));
+    eng::Clock::advance(1);
+    EXPECT_EQ(h.getDayMMdd(), Answer("0101"));
+}
+
+TEST_F(DesktopHostTest, CloudSlotCrossesHostsOnTheSameFolder) {
+    const std::string bundle = R"({"A_D":{"nAdcnt":1}, "M_D":{"TIME_FLAG":1700000000}})";
+    {
+        DesktopHost saver = makeHost();
+        saver.SaveDataForCloud(bundle);
+    }
+    DesktopHost loader = makeHost();
+    EXPECT_EQ(loader.LoadDataSuccess(), Answer("nothing_data"));  // nothing loaded yet
+    loader.LoadDataForCloud();
+    EXPECT_EQ(loader.CheckLoadDataForCloud(), Answer("0"));
+    play(loader, DesktopHost::kCloudLoadSeconds / 2);
+    EXPECT_EQ(loader.CheckLoadDataForCloud(), Answer("0"));
+    play(loader, DesktopHost::kCloudLoadSeconds / 2);
+    EXPECT_EQ(loader.CheckLoadDataForCloud(), Answer("1"));
+    EXPECT_EQ(loader.LoadDataSuccess(), Answer(bundle));
+}
+
+TEST_F(DesktopHostTest, EmptyCloudSlotLoadsAsNothingData) {
+    DesktopHost h = makeHost();
+    h.LoadDataForCloud();
+    play(h, DesktopHost::kCloudLoadSeconds);
+    EXPECT_EQ(h.CheckLoadDataForCloud(), Answer("1"));
+    EXPECT_EQ(h.LoadDataSuccess(), Answer("nothing_data"));
+}
+
+TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
+    {
+        DesktopHost h = makeHost();
+        EXPECT_EQ(h.isSignInGooglePlus(), Answer("0"));
+        EXPECT_EQ(h.GetGoogleIdFromJava(), Answer("nothing_data"));
+        h.GooglePlusLogIn();
+        EXPECT_EQ(h.isLoginCallDone(), Answer("0"));
+        play(h, DesktopHost::kSignInSeconds - 0.1);
+        EXPECT_EQ(h.isLoginCallDone(), Answer("0"));
+        EXPECT_EQ(h.isSignInGooglePlus(), Answer("0"));
+        play(h, 0.1);
+        EXPECT_EQ(h.isLoginCallDone(), Answer("1"));
+        EXPECT_EQ(h.isSignInGooglePlus(), Answer("1"));
+        EXPECT_NE(h.GetGoogleIdFromJava(), Answer("nothing_data"));
+        h.AchievementsClear("ach_first_boss");
+        h.AchievementsClear("ach_first_boss");
+        h.RecordScore("120", "board_stage");
+        h.RecordScore("90", "board_stage");  // lower: the best stays
+        h.RecordScore("abc", "board_run");
+        EXPECT_EQ(h.GetMyRank("board_stage"), Answer("1"));
+        EXPECT_EQ(h.GetMyRank("board_run"), Answer("0"));
+    }
+    DesktopHost again = makeHost();
+    EXPECT_TRUE(again.signedIn());
+    EXPECT_EQ(again.achievements(), std::set<std::string>{"ach_first_boss"});
+    EXPECT_EQ(again.bestScores().at("board_stage"), 120);
+    EXPECT_EQ(again.GetMyRank("board_stage"), Answer("1"));
+    again.GooglePlusLogOut();
+    EXPECT_FALSE(makeHost().signedIn());
+}
+
+TEST_F(DesktopHostTest, RewardedVideoPlaysForAFewSecondsThenPays) {
+    DesktopHost h = makeHost();
+    EXPECT_EQ(h.HasVideoAd(), Answer("1"));
+    h.ShowVideoAd("1");
+    EXPECT_TRUE(h.videoShowing());
+    EXPECT_EQ(h.FinishRewardVideo(), Answer("0"));
+    play(h, DesktopHost::kVideoSeconds - 0.5);
+    h.ShowVideoAd("1");  // already on: does not restart
+    play(h, 0.5);
+    EXPECT_FALSE(h.videoShowing());
+    EXPECT_EQ(h.FinishRewardVideo(), Answer("1"));
+    EXPECT_EQ(h.GetVideoRewardStatus(), Answer("1"));
+
+    h.ShowVideoAd("2");
+    EXPECT_EQ(h.FinishRewardVideo(), Answer("0"));
+    EXPECT_EQ(h.GetVideoRewardStatus(), Answer("0"));
+    h.closeVideo();
+    EXPECT_FALSE(h.videoShowing());
+    EXPECT_EQ(h.FinishRewardVideo(), Answer("1"));
+    EXPECT_EQ(h.GetVideoRewardStatus(), Answer("0"));
+}
+
+TEST_F(DesktopHostTest, NotificationsAreKeptAtomicallyInTheDataFolder) {
+    eng::Clock::set(1000);
+    DesktopHost h = makeHost();
+    h.showLocalNotification("Come back!", 3600, 1);
+    h.showLocalNotification("Second", 60, 2);
+    h.showLocalNotification("Replaced", 120, 1);
+    h.cancelLocalNotification(2);
+    h.cancelLocalNotification(99);
+    std::string text;
+    ASSERT_TRUE(eng::readFile(h.dataPath("notifications.json"), &text));
+    EXPECT_EQ(text, R"({"1":{"text":"Replaced","delay":120,"due":1120}})");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path("data"))) {
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(DesktopHostTest, LinksAreOnlyLoggedAndExitIsRecorded) {
+    zdtest::LogCapture log;
+    DesktopHost h = makeHost();
+    const std::string marker = dir.path("opened");
+    h.OpenURL("https://example.invalid/?q=1; touch " + marker);
+    h.ShareSNS("`touch " + marker + "`", "$(touch " + marker + ")");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_TRUE(log.contains("OpenURL https://example.invalid/?q=1; touch"));
+    h.Data_OK("1");
+    h.SetUserId("C_brane4017000000003");
+    h.AndroidPermission();
+    EXPECT_FALSE(h.quitRequested());
+    h.GoFinishClose();
+    EXPECT_TRUE(h.quitRequested());
+    EXPECT_EQ(h.dataOk(), "1");
+    EXPECT_EQ(h.userId(), "C_brane4017000000003");
+    EXPECT_EQ(h.permissionRequests(), 1);
+}
+
+}  // namespace
