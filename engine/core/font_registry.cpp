@@ -1,0 +1,165 @@
+#include "engine/core/font_registry.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+
+#include "engine/core/file_utils.h"
+#include "engine/services/log.h"
+
+namespace eng {
+
+namespace {
+// Decodes one UTF-8 sequence at text[i], advancing i; bad bytes read as U+FFFD.
+unsigned nextCodepoint(const std::string& text, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(text[i++]);
+    if (c < 0x80) return c;
+    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : -1;
+    if (extra < 0) return 0xfffd;
+    unsigned cp = c & (0x3fu >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0xfffd;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3fu);
+    }
+    return cp;
+}
+
+// Wide scripts (Hangul, CJK, full-width forms) for the estimate.
+bool isWide(unsigned cp) { return cp >= 0x1100 && (cp <= 0x115f || (cp >= 0x2e80 && cp <= 0xffdc)); }
+
+long long sizeKey(float size) { return std::llround(size * 64.0f); }
+}  // namespace
+
+struct FontRegistry::Face {
+    FT_Face face = nullptr;
+    long long currentSize = -1;
+    std::map<std::pair<long long, unsigned>, float> advances;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+    bool setSize(float size) {
+        long long key = sizeKey(size);
+        if (key == currentSize) return true;
+        // 72 dpi: one point of font size is one design point.
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(key), 72, 72) != 0) return false;
+        currentSize = key;
+        return true;
+    }
+};
+
+FontRegistry& FontRegistry::getInstance() {
+    static FontRegistry* instance = new FontRegistry();  // faces live to the end
+    return *instance;
+}
+
+FontRegistry::FontRegistry()
+    : systemDirs_{"/usr/share/fonts/truetype/noto", "/usr/share/fonts/truetype/nanum"},
+      defaultSystem_("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"),
+      fallback_("/usr/share/fonts/truetype/nanum/NanumGothic.ttf") {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) {
+        log("FontRegistry: FreeType did not start; text sizes are estimated");
+        lib = nullptr;
+    }
+    library_ = lib;
+}
+
+FontRegistry::~FontRegistry() {
+    faces_.clear();
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+FontRegistry::Face* FontRegistry::face(const std::string& path) {
+    if (path.empty() || !library_) return nullptr;
+    auto it = faces_.find(path);
+    if (it != faces_.end()) return it->second.get();
+    auto f = std::make_unique<Face>();
+    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &f->face) != 0) {
+        f->face = nullptr;
+        faces_[path] = nullptr;  // remember the failure
+        return nullptr;
+    }
+    Face* raw = f.get();
+    faces_[path] = std::move(f);
+    return raw;
+}
+
+std::string FontRegistry::firstLoadable(const std::vector<std::string>& candidates) {
+    FileUtils* files = FileUtils::getInstance();
+    for (const auto& c : candidates) {
+        if (files->isFileExist(c) && face(c)) return c;
+    }
+    return std::string();
+}
+
+std::string FontRegistry::resolveTTF(const std::string& fontFile) {
+    if (fontFile.empty()) return std::string();
+    if (fontFile[0] == '/') return firstLoadable({fontFile});
+    if (!FileUtils::isSafeRelativeName(fontFile)) return std::string();
+    std::string root = FileUtils::getInstance()->getAssetRoot();
+    std::vector<std::string> candidates{root + "/fonts/" + fontFile, root + "/" + fontFile};
+    for (const auto& dir : systemDirs_) candidates.push_back(dir + "/" + fontFile);
+    return firstLoadable(candidates);
+}
+
+std::string FontRegistry::resolveSystem(const std::string& fontName) {
+    auto it = systemFonts_.find(fontName);
+    if (it != systemFonts_.end()) {
+        std::string path = firstLoadable({it->second});
+        if (!path.empty()) return path;
+    }
+    std::vector<std::string> candidates;
+    if (FileUtils::isSafeRelativeName(fontName)) {
+        std::string root = FileUtils::getInstance()->getAssetRoot();
+        candidates = {root + "/fonts/" + fontName + ".ttf", root + "/fonts/" + fontName};
+    }
+    candidates.push_back(defaultSystem_);
+    candidates.push_back(fallback_);
+    return firstLoadable(candidates);
+}
+
+void FontRegistry::registerSystemFont(const std::string& fontName, const std::string& path) {
+    systemFonts_[fontName] = path;
+}
+
+float FontRegistry::advance(const std::string& path, float size, unsigned cp) {
+    Face* f = face(path);
+    if (!f) return size * (isWide(cp) ? 1.0f : 0.55f);
+    // Glyphs the font lacks come from the fallback font.
+    if (FT_Get_Char_Index(f->face, cp) == 0 && path != fallback_) {
+        Face* fb = face(fallback_);
+        if (fb && FT_Get_Char_Index(fb->face, cp) != 0) return advance(fallback_, size, cp);
+    }
+    auto key = std::make_pair(sizeKey(size), cp);
+    auto it = f->advances.find(key);
+    if (it != f->advances.end()) return it->second;
+    float value = 0.0f;
+    if (f->setSize(size) && FT_Load_Char(f->face, cp, FT_LOAD_DEFAULT) == 0) {
+        value = static_cast<float>(f->face->glyph->advance.x) / 64.0f;
+    }
+    f->advances[key] = value;
+    return value;
+}
+
+float FontRegistry::measureLine(const std::string& fontPath, float size, const std::string& text) {
+    float width = 0.0f;
+    for (size_t i = 0; i < text.size();) width += advance(fontPath, size, nextCodepoint(text, i));
+    return width;
+}
+
+float FontRegistry::lineHeight(const std::string& fontPath, float size) {
+    Face* f = face(fontPath);
+    if (!f || !f->setSize(size)) return size * 1.2f;
+    return static_cast<float>(f->face->size->metrics.height) / 64.0f;
+}
+
+float FontRegistry::ascender(const std::string& fontPath, float size) {
+    Face* f = face(fontPath);
+    if (!f || !f->setSize(size)) return size * 0.9f;
+    return static_cast<float>(f->face->size->metrics.ascender) / 64.0f;
+}
+
+void FontRegistry::purge() { faces_.clear(); }
+
+}  // namespace eng

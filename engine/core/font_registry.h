@@ -1,0 +1,61 @@
+#pragma once
+// Font files and text measurement. Label sizes come from the real font files
+// (FreeType), so a label measures the same in every backend.
+//
+// A TTF name ("NotoSans-Bold.ttf") is looked up in <asset root>/fonts/, the asset
+// root, then the system font folders. A system font name ("Thonburi", "Arial") uses
+// <asset root>/fonts/<name>.ttf when present, else the default system font. Glyphs the
+// font lacks (Hangul) are measured with the fallback font. With no font file at all
+// sizes are estimated, so nothing fails.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FontRegistry {
+public:
+    static FontRegistry& getInstance();
+
+    // The file of a TTF name; "" when no such file exists or it cannot be loaded.
+    std::string resolveTTF(const std::string& fontFile);
+    // The file for a platform font name; "" when no font file at all is available.
+    std::string resolveSystem(const std::string& fontName);
+    // Maps a platform font name to a file (overrides the default).
+    void registerSystemFont(const std::string& fontName, const std::string& path);
+
+    // Folders searched after the asset tree; the defaults are the Noto and Nanum folders.
+    void setSystemFontDirs(const std::vector<std::string>& dirs) { systemDirs_ = dirs; }
+    // Default platform font file and the fallback for missing glyphs (Hangul).
+    void setDefaultSystemFont(const std::string& path) { defaultSystem_ = path; }
+    void setFallbackFont(const std::string& path) { fallback_ = path; }
+    const std::string& getFallbackFont() const { return fallback_; }
+
+    // Width of one line of UTF-8 text in points at the size. fontPath "" estimates.
+    float measureLine(const std::string& fontPath, float size, const std::string& text);
+    // Distance between baselines of consecutive lines, in points.
+    float lineHeight(const std::string& fontPath, float size);
+    // Height above the baseline, in points.
+    float ascender(const std::string& fontPath, float size);
+
+    // Drops open faces and cached advances.
+    void purge();
+
+private:
+    FontRegistry();
+    ~FontRegistry();
+    struct Face;
+    Face* face(const std::string& path);  // null when it cannot be loaded
+    std::string firstLoadable(const std::vector<std::string>& candidates);
+    float advance(const std::string& path, float size, unsigned codepoint);
+
+    std::vector<std::string> systemDirs_;
+    std::string defaultSystem_;
+    std::string fallback_;
+    std::map<std::string, std::string> systemFonts_;
+    std::map<std::string, std::unique_ptr<Face>> faces_;
+    void* library_ = nullptr;  // FT_Library
+};
+
+}  // namespace eng

@@ -1,0 +1,253 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+using namespace eng;
+
+namespace {
+struct State {
+    Vec2 pos;
+    float scaleX, scaleY, rotation;
+    Color3B color;
+    uint8_t opacity;
+};
+
+State stateOf(const Node* n) {
+    return {n->getPosition(), n->getScaleX(), n->getScaleY(), n->getRotation(), n->getColor(), n->getOpacity()};
+}
+
+void expectState(const State& got, const State& want, const char* name, const char* when) {
+    EXPECT_TRUE(got.pos.fuzzyEquals(want.pos, 1e-3f))
+        << name << " " << when << ": position " << got.pos.x << "," << got.pos.y;
+    EXPECT_NEAR(got.scaleX, want.scaleX, 1e-4) << name << " " << when;
+    EXPECT_NEAR(got.scaleY, want.scaleY, 1e-4) << name << " " << when;
+    EXPECT_NEAR(got.rotation, want.rotation, 1e-3) << name << " " << when;
+    EXPECT_EQ(got.color, want.color) << name << " " << when;
+    EXPECT_NEAR(got.opacity, want.opacity, 1) << name << " " << when;
+}
+}  // namespace
+
+struct InterpolationCase {
+    const char* name;
+    std::function<RefPtr<ActionInterval>()> make;
+    State midway;
+    State end;
+};
+
+void PrintTo(const InterpolationCase& c, std::ostream* os) { *os << c.name; }
+
+class InterpolationTest : public EngineCoreTest, public ::testing::WithParamInterface<InterpolationCase> {};
+
+// Every node starts at (100, 100), scale 1, rotation 350, white, opacity 200; each
+// action lasts 1 s at 60 fps.
+TEST_P(InterpolationTest, MidwayAndAtTheEnd) {
+    const auto& c = GetParam();
+    Node* n = addBox(100, 100, 10, 10);
+    n->setRotation(350);
+    n->setOpacity(200);
+    n->runAction(c.make());
+    frames(30);
+    expectState(stateOf(n), c.midway, c.name, "midway");
+    frames(29);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u) << c.name << " ends on its last frame, not before";
+    frames(1);
+    expectState(stateOf(n), c.end, c.name, "at the end");
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u) << c.name;
+}
+
+const Color3B W = Color3B::WHITE;
+INSTANTIATE_TEST_SUITE_P(
+    EngineCore, InterpolationTest,
+    ::testing::Values(
+        InterpolationCase{"MoveTo", [] { return MoveTo::create(1, Vec2(200, 0)); },
+                          {Vec2(150, 50), 1, 1, 350, W, 200}, {Vec2(200, 0), 1, 1, 350, W, 200}},
+        InterpolationCase{"MoveBy", [] { return MoveBy::create(1, Vec2(-40, 20)); },
+                          {Vec2(80, 110), 1, 1, 350, W, 200}, {Vec2(60, 120), 1, 1, 350, W, 200}},
+        InterpolationCase{"JumpBy", [] { return JumpBy::create(1, Vec2(100, 0), 30, 1); },
+                          {Vec2(150, 130), 1, 1, 350, W, 200}, {Vec2(200, 100), 1, 1, 350, W, 200}},
+        InterpolationCase{"JumpTo two hops", [] { return JumpTo::create(1, Vec2(100, 100), 30, 2); },
+                          {Vec2(100, 100), 1, 1, 350, W, 200}, {Vec2(100, 100), 1, 1, 350, W, 200}},
+        InterpolationCase{"ScaleTo", [] { return ScaleTo::create(1, 3, 0); },
+                          {Vec2(100, 100), 2, 0.5f, 350, W, 200}, {Vec2(100, 100), 3, 0, 350, W, 200}},
+        InterpolationCase{"ScaleBy", [] { return ScaleBy::create(1, 0.5f); },
+                          {Vec2(100, 100), 0.75f, 0.75f, 350, W, 200}, {Vec2(100, 100), 0.5f, 0.5f, 350, W, 200}},
+        InterpolationCase{"RotateTo the short way", [] { return RotateTo::create(1, 10); },
+                          {Vec2(100, 100), 1, 1, 360, W, 200}, {Vec2(100, 100), 1, 1, 370, W, 200}},
+        InterpolationCase{"RotateBy", [] { return RotateBy::create(1, 360); },
+                          {Vec2(100, 100), 1, 1, 530, W, 200}, {Vec2(100, 100), 1, 1, 710, W, 200}},
+        InterpolationCase{"TintTo", [] { return TintTo::create(1, 255, 0, 55); },
+                          {Vec2(100, 100), 1, 1, 350, Color3B(255, 128, 155), 200},
+                          {Vec2(100, 100), 1, 1, 350, Color3B(255, 0, 55), 200}},
+        InterpolationCase{"TintBy", [] { return TintBy::create(1, -100, -255, 0); },
+                          {Vec2(100, 100), 1, 1, 350, Color3B(205, 128, 255), 200},
+                          {Vec2(100, 100), 1, 1, 350, Color3B(155, 0, 255), 200}},
+        InterpolationCase{"FadeTo", [] { return FadeTo::create(1, 100); },
+                          {Vec2(100, 100), 1, 1, 350, W, 150}, {Vec2(100, 100), 1, 1, 350, W, 100}},
+        InterpolationCase{"FadeIn from the current opacity", [] { return FadeIn::create(1); },
+                          {Vec2(100, 100), 1, 1, 350, W, 228}, {Vec2(100, 100), 1, 1, 350, W, 255}},
+        InterpolationCase{"FadeOut", [] { return FadeOut::create(1); },
+                          {Vec2(100, 100), 1, 1, 350, W, 100}, {Vec2(100, 100), 1, 1, 350, W, 0}},
+        InterpolationCase{"EaseIn rate 2",
+                          [] { return EaseIn::create(MoveBy::create(1, Vec2(100, 0)), 2); },
+                          {Vec2(125, 100), 1, 1, 350, W, 200}, {Vec2(200, 100), 1, 1, 350, W, 200}},
+        InterpolationCase{"EaseOut rate 2",
+                          [] { return EaseOut::create(MoveBy::create(1, Vec2(100, 0)), 2); },
+                          {Vec2(170.7107f, 100), 1, 1, 350, W, 200}, {Vec2(200, 100), 1, 1, 350, W, 200}},
+        InterpolationCase{"EaseExponentialInOut",
+                          [] { return EaseExponentialInOut::create(MoveBy::create(1, Vec2(100, 0))); },
+                          {Vec2(150, 100), 1, 1, 350, W, 200}, {Vec2(200, 100), 1, 1, 350, W, 200}},
+        InterpolationCase{"Spawn of move and fade",
+                          [] {
+                              return Spawn::create(MoveBy::create(1, Vec2(0, 50)), FadeTo::create(0.5f, 0));
+                          },
+                          {Vec2(100, 125), 1, 1, 350, W, 0}, {Vec2(100, 150), 1, 1, 350, W, 0}},
+        InterpolationCase{"Repeat of a short move", [] { return Repeat::create(MoveBy::create(0.25f, Vec2(10, 0)), 4); },
+                          {Vec2(120, 100), 1, 1, 350, W, 200}, {Vec2(140, 100), 1, 1, 350, W, 200}},
+        InterpolationCase{"DelayTime", [] { return DelayTime::create(1); },
+                          {Vec2(100, 100), 1, 1, 350, W, 200}, {Vec2(100, 100), 1, 1, 350, W, 200}}),
+    CaseNamer());
+
+TEST_F(EngineCoreTest, SequenceHandsLeftoverTimeToTheNextPartInTheSameFrame) {
+    Node* n = addBox(0, 0, 1, 1);
+    std::vector<std::string> calls;
+    n->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)),
+                                  CallFunc::create([&] { calls.push_back("half"); }),
+                                  MoveBy::create(0.5f, Vec2(0, 100)), nullptr));
+    frames(1, 0.75);
+    EXPECT_TRUE(n->getPosition().fuzzyEquals(Vec2(100, 50)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"half"}));
+    frames(1, 0.25);
+    EXPECT_TRUE(n->getPosition().fuzzyEquals(Vec2(100, 100)));
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineCoreTest, ResultsDoNotDependOnHowTimeIsSliced) {
+    auto run = [this](const std::vector<double>& slices) {
+        Node* n = addBox(0, 0, 1, 1);
+        n->runAction(RepeatForever::create(
+            Sequence::create(MoveBy::create(0.3f, Vec2(30, 0)), JumpBy::create(0.2f, Vec2(0, 10), 5, 1),
+                             Place::create(Vec2(0, 0)), MoveBy::create(0.1f, Vec2(0, 7)))));
+        for (double s : slices) frames(1, s);
+        Vec2 p = n->getPosition();
+        n->removeFromParent();
+        return p;
+    };
+    std::vector<double> even(135, 1.0 / 60.0);        // 2.25 s
+    std::vector<double> lumpy{0.7, 0.05, 1.0, 0.5};   // 2.25 s
+    Vec2 a = run(even), b = run(lumpy), c = run({2.25});
+    EXPECT_TRUE(a.fuzzyEquals(b, 1e-3f)) << a.x << "," << a.y << " vs " << b.x << "," << b.y;
+    EXPECT_TRUE(a.fuzzyEquals(c, 1e-3f)) << a.x << "," << a.y << " vs " << c.x << "," << c.y;
+    // 2.25 s = three 0.6 s loops + 0.45 s: from (0, 7) the whole move, then 0.15 s of the jump.
+    EXPECT_TRUE(a.fuzzyEquals(Vec2(30, 7 + 7.5f + 5.0f * 4 * 0.75f * 0.25f), 1e-3f)) << a.x << "," << a.y;
+}
+
+TEST_F(EngineCoreTest, MovesOnOneNodeStack) {
+    Node* n = addBox(0, 0, 1, 1);
+    n->runAction(MoveBy::create(1, Vec2(100, 0)));
+    n->runAction(MoveBy::create(0.5f, Vec2(0, 40)));
+    frames(60);
+    EXPECT_TRUE(n->getPosition().fuzzyEquals(Vec2(100, 40)));
+}
+
+TEST_F(EngineCoreTest, SpeedScalesTimeAndCanChange) {
+    Node* n = addBox(0, 0, 1, 1);
+    auto speed = Speed::create(RepeatForever::create(MoveBy::create(1, Vec2(60, 0))), 2.0f);
+    n->runAction(speed);
+    frames(30);
+    EXPECT_NEAR(n->getPositionX(), 60.0f, 1e-3);
+    speed->setSpeed(0.5f);
+    frames(60);
+    EXPECT_NEAR(n->getPositionX(), 90.0f, 1e-3);
+}
+
+TEST_F(EngineCoreTest, AnimateShowsEachFrameForItsDelayAndCanRestore) {
+    auto sprite = Sprite::create("man_1.png");
+    scene->addChild(sprite);
+    auto anim = Animation::create({"man_2.png", "man_3.png"}, 0.1f, 1);
+    anim->setRestoreOriginalFrame(true);
+    sprite->runAction(Animate::create(anim));
+    frames(1);
+    EXPECT_EQ(sprite->getPictureName(), "man_2.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(40, 60));
+    frames(5);  // 0.1 s
+    EXPECT_EQ(sprite->getPictureName(), "man_3.png");
+    frames(6);
+    EXPECT_EQ(sprite->getPictureName(), "man_1.png") << "restored at the end";
+}
+
+TEST_F(EngineCoreTest, ActionTagsFindAndStop) {
+    Node* n = addBox(0, 0, 1, 1);
+    auto walk = MoveBy::create(1, Vec2(60, 0));
+    walk->setTag(14);
+    auto fade = FadeOut::create(1);
+    fade->setTag(15);
+    n->runAction(walk);
+    n->runAction(fade);
+    EXPECT_EQ(n->getActionByTag(14), walk.get());
+    frames(30);
+    n->stopActionByTag(14);
+    EXPECT_EQ(n->getActionByTag(14), nullptr);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    frames(30);
+    EXPECT_NEAR(n->getPositionX(), 30.0f, 1e-3);
+    EXPECT_EQ(n->getOpacity(), 0);
+}
+
+TEST_F(EngineCoreTest, ActionRunningOnAnotherNodeIsRefused) {
+    Node* a = addBox(0, 0, 1, 1);
+    Node* b = addBox(0, 0, 1, 1);
+    auto move = MoveBy::create(1, Vec2(10, 0));
+    EXPECT_EQ(a->runAction(move), move.get());
+    EXPECT_EQ(b->runAction(move), nullptr);
+    EXPECT_EQ(b->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineCoreTest, RemoveSelfInASequenceEndsQuietly) {
+    Node* n = addBox(0, 0, 1, 1);
+    int after = 0;
+    n->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
+                                  CallFunc::create([&] { ++after; })));
+    frames(10);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(after, 0) << "nothing runs once the node is gone";
+}
+
+TEST_F(EngineCoreTest, CallbackThatDestroysItsNodeMidSequenceIsSafe) {
+    auto owned = Node::create();
+    scene->addChild(owned);
+    Node* raw = owned.get();
+    int calls = 0;
+    raw->runAction(Sequence::create(CallFuncN::create([&](Node* self) {
+                                        ++calls;
+                                        self->removeFromParent();
+                                        owned.reset();  // the last owner lets go inside the callback
+                                    }),
+                                    MoveBy::create(1, Vec2(1, 0))));
+    frames(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineCoreTest, ActionStartedDuringAFrameBeginsOnTheNextOne) {
+    Node* n = addBox(0, 0, 1, 1);
+    n->scheduleOnce([n](float) { n->runAction(MoveBy::create(1, Vec2(60, 0))); }, 0.0f, "start");
+    frames(1);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 0.0f);
+    frames(60);
+    EXPECT_NEAR(n->getPositionX(), 60.0f, 1e-3);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineCoreTest, InstantActionsApplyOnTheirStep) {
+    Node* n = addBox(0, 0, 1, 1);
+    n->runAction(Sequence::create(Hide::create(), Place::create(Vec2(5, 6)), FlipX::create(true)));
+    frames(1);
+    EXPECT_FALSE(n->isVisible());
+    EXPECT_EQ(n->getPosition(), Vec2(5, 6));
+    EXPECT_TRUE(n->isFlippedX());
+    n->runAction(Show::create());
+    frames(1);
+    EXPECT_TRUE(n->isVisible());
+}

@@ -1,0 +1,94 @@
+#include "engine/core/font_registry.h"
+#include "engine_fixture.h"
+
+using namespace eng;
+
+namespace {
+const char* kFont = "NotoSans-Bold.ttf";
+}
+
+class EngineCoreLabelTest : public EngineCoreTest {
+protected:
+    void SetUp() override {
+        EngineCoreTest::SetUp();
+        if (FontRegistry::getInstance().resolveTTF(kFont).empty()) GTEST_SKIP() << kFont << " is not installed";
+    }
+};
+
+TEST_F(EngineCoreLabelTest, SizeComesFromTheFontFileAndIsStable) {
+    auto a = Label::createWithTTF("Game Start", kFont, 20);
+    ASSERT_TRUE(a);
+    auto b = Label::createWithTTF("Game Start", kFont, 20);
+    FontRegistry& fonts = FontRegistry::getInstance();
+    std::string path = fonts.resolveTTF(kFont);
+    EXPECT_EQ(a->getContentSize(), b->getContentSize());
+    EXPECT_FLOAT_EQ(a->getContentSize().width, fonts.measureLine(path, 20, "Game Start"));
+    EXPECT_FLOAT_EQ(a->getContentSize().height, fonts.lineHeight(path, 20));
+    // A real font is not a fixed-width estimate: "i" is narrower than "W".
+    EXPECT_LT(fonts.measureLine(path, 20, "iiii"), fonts.measureLine(path, 20, "WWWW"));
+
+    a->setString("Game Start!");
+    EXPECT_GT(a->getContentSize().width, b->getContentSize().width);
+    a->setString("Game Start");
+    EXPECT_EQ(a->getContentSize(), b->getContentSize());
+}
+
+TEST_F(EngineCoreLabelTest, BoxWrapsAtSpacesAndAligns) {
+    auto label = Label::createWithTTF("one two three four five six", kFont, 14, Size(100, 0),
+                                      TextHAlignment::CENTER);
+    ASSERT_TRUE(label);
+    const auto& lines = label->getLines();
+    ASSERT_GT(lines.size(), 1u);
+    float lh = label->getLineHeight();
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 100);
+    EXPECT_NEAR(label->getContentSize().height, lines.size() * lh, 1e-3);
+    for (const auto& l : lines) {
+        EXPECT_LE(l.width, 100.0f) << l.text;
+        EXPECT_NEAR(l.origin.x, (100 - l.width) / 2, 1e-3) << l.text;
+    }
+    EXPECT_GT(lines[0].origin.y, lines[1].origin.y);
+    EXPECT_NEAR(lines[0].origin.y - lines[1].origin.y, lh, 1e-3);
+
+    label->setLineSpacing(5);
+    EXPECT_NEAR(label->getContentSize().height, lines.size() * lh + (lines.size() - 1) * 5, 1e-3);
+}
+
+TEST_F(EngineCoreLabelTest, FixedBoxCentresTextVertically) {
+    auto label = Label::createWithTTF("x", kFont, 12, Size(254, 120), TextHAlignment::CENTER, TextVAlignment::CENTER);
+    EXPECT_EQ(label->getContentSize(), Size(254, 120));
+    float lh = label->getLineHeight();
+    float asc = FontRegistry::getInstance().ascender(label->getFontFilePath(), 12);
+    EXPECT_NEAR(label->getLines()[0].origin.y, (120 + lh) / 2 - asc, 1e-3);
+}
+
+TEST_F(EngineCoreLabelTest, OutlineWidensTheSize) {
+    auto plain = Label::createWithTTF("99", kFont, 15);
+    auto outlined = Label::createWithTTF("99", kFont, 15);
+    outlined->enableOutline(Color4B::BLACK, 1);
+    EXPECT_FLOAT_EQ(outlined->getContentSize().width, plain->getContentSize().width + 2);
+    EXPECT_FLOAT_EQ(outlined->getContentSize().height, plain->getContentSize().height + 2);
+}
+
+TEST_F(EngineCoreLabelTest, MissingTtfIsNullButThePlatformFontAlwaysWorks) {
+    EXPECT_FALSE(Label::createWithTTF("x", "NoSuchFont.ttf", 12));
+    EXPECT_FALSE(Label::createWithTTF("x", "../fonts/NotoSans-Bold.ttf", 12));
+    auto sys = Label::createWithSystemFont("Hello", "Thonburi", 12);
+    ASSERT_TRUE(sys);
+    EXPECT_FALSE(sys->getFontFilePath().empty());
+    EXPECT_GT(sys->getContentSize().width, 0);
+}
+
+TEST_F(EngineCoreLabelTest, HangulIsMeasuredWithTheFallbackFont) {
+    FontRegistry& fonts = FontRegistry::getInstance();
+    std::string path = fonts.resolveTTF(kFont);
+    float hangul = fonts.measureLine(path, 14, "\xea\xb2\x8c\xec\x9e\x84");  // two syllables
+    EXPECT_GT(hangul, 14.0f);
+    EXPECT_LT(hangul, 2 * 14.0f + 1);
+}
+
+TEST(EngineCoreFontEstimate, WithoutAFontFileSizesAreEstimated) {
+    FontRegistry& fonts = FontRegistry::getInstance();
+    EXPECT_FLOAT_EQ(fonts.measureLine("", 10, "abcd"), 22.0f);
+    EXPECT_FLOAT_EQ(fonts.lineHeight("", 10), 12.0f);
+    EXPECT_FLOAT_EQ(fonts.measureLine("", 10, "a\xea\xb2\x8c"), 15.5f);
+}
