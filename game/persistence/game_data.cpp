@@ -1,0 +1,94 @@
+#include "game/persistence/game_data.h"
+
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "host/host_activity.h"
+
+const std::string KEY_SCORE_DATA = "S_D";
+const std::string KEY_AD_DATA = "A_D";
+const std::string KEY_MONEY_DATA = "M_D";
+const std::string KEY_COOLTIME_DATA = "C_D";
+const std::string KEY_GAMEHELPER_DATA = "H_D";
+const std::string KEY_QUEST_DATA = "Q_D";
+const std::string KEY_STAT_DATA = "T_D";
+const std::string KEY_TREASURE_DATA = "R_D";
+const std::string KEY_SKILL_DATA = "I_D";
+const std::string KEY_SHOP_DATA = "SH_D";
+const std::string KEY_GAMELOGIC_DATA = "G_D";
+const std::string KEY_NODATA = "NODATA";
+
+const std::string* const SAVE_KEYS_IN_LOAD_ORDER[11] = {
+    &KEY_GAMEHELPER_DATA, &KEY_COOLTIME_DATA, &KEY_MONEY_DATA, &KEY_AD_DATA,
+    &KEY_SCORE_DATA,      &KEY_QUEST_DATA,    &KEY_STAT_DATA,  &KEY_TREASURE_DATA,
+    &KEY_SKILL_DATA,      &KEY_SHOP_DATA,     &KEY_GAMELOGIC_DATA,
+};
+
+const std::string UNREADABLE_KEY_SUFFIX = "_UNREADABLE";
+
+namespace {
+
+eng::SettingsStore& Store() { return eng::SettingsStore::instance(); }
+
+// An unreachable host decodes to the empty text.
+std::string Decode(const std::string& stored) { return host::current().Decode_data(stored).value_or(""); }
+
+// Writes an encoded text and flushes. Without an encoder answer the stored value
+// is left alone: writing the empty text would wipe the record.
+void WriteEncoded(const std::string& key, const std::string& text) {
+    host::Answer encoded = host::current().Encode_data(text);
+    if (!encoded) {
+        eng::log("Save of %s skipped: the host cannot encode; the stored record is kept", key.c_str());
+        return;
+    }
+    Store().setString(key, *encoded);
+    Store().flush();
+}
+
+// Keeps the first unreadable text of a key until someone deals with it.
+void KeepUnreadable(const std::string& key, const std::string& stored) {
+    const std::string backupKey = key + UNREADABLE_KEY_SUFFIX;
+    if (Store().hasKey(backupKey)) {
+        eng::log("Stored record %s cannot be read (%zu bytes); an earlier copy is already kept in %s", key.c_str(),
+                 stored.size(), backupKey.c_str());
+        return;
+    }
+    Store().setString(backupKey, stored);
+    Store().flush();
+    eng::log("Stored record %s cannot be read (%zu bytes); kept in %s", key.c_str(), stored.size(),
+             backupKey.c_str());
+}
+
+}  // namespace
+
+GameData* GameData::getInstance() {
+    static GameData instance;
+    return &instance;
+}
+
+bool GameData::IsInitData(const std::string& key) {
+    if (!Store().hasKey(key)) return false;
+    return Decode(Store().getString(key)) != KEY_NODATA;
+}
+
+eng::RefPtr<Dictionary> GameData::LoadData(const std::string& key) {
+    const std::string stored = Store().getString(key);
+    eng::RefPtr<Dictionary> dic = DictionaryFromJson(Decode(stored));
+    if (!dic) KeepUnreadable(key, stored);
+    return dic;
+}
+
+void GameData::SaveData(const std::string& key, const Dictionary* dic) {
+    if (!dic) return;
+    WriteEncoded(key, DictionaryToJson(*dic));
+}
+
+void GameData::ClearData(const std::string& key) { WriteEncoded(key, KEY_NODATA); }
+
+std::string GameData::GetDataStr(const std::string& key) {
+    if (!Store().hasKey(key)) return "";
+    return Decode(Store().getString(key));
+}
+
+void GameData::BeginSaveAll() { Store().beginBatch(); }
+
+bool GameData::EndSaveAll() { return Store().commitBatch(); }

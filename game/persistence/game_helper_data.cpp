@@ -1,0 +1,56 @@
+#include "game/persistence/game_helper_data.h"
+
+#include "game/persistence/record_io.h"
+
+void GameHelperData::Members(MemberIO& io) {
+    io("nGameCount", nGameCount);
+    io("nDay", nDay);
+    io("nDayCount", nDayCount);
+    io("bReviewOK", bReviewOK);
+    io("bSound", bSound);
+    io("bPush", bPush);
+    io("strUserId", strUserId);
+    io.Constant("nTutorial", 0);
+    io("bCouponPRGet", bCouponPRGet);
+    io("bCheckClientCoupon", bCheckClientCoupon);
+    io("nTip", nTip);
+    io("nRank", nRank);
+    io("nNowHP", nNowHP);
+    io("bStart", bStart);
+    io("bGameClear", bGameClear);
+    io("bCoinTouch", bCoinTouch);
+    io("bSR", bSR);
+    io("bFirstShop", bFirstShop);
+    io("bIntro", bIntro);
+    io("bFirstup", bFirstup);
+    io("bFirstsu", bFirstsu);
+    io("bFirsttr", bFirsttr);
+    io("bFirstmi", bFirstmi);
+    io("bFirstsh", bFirstsh);
+    io("bFirstStart", bFirstStart);
+    io("bFirstStart2", bFirstStart2);
+    io("bFirstStage3", bFirstStage3);
+    io("bFirstSkillMan", bFirstSkillMan);
+    io("bFirstSkillWoman", bFirstSkillWoman);
+    io("bFirstChangeMan", bFirstChangeMan);
+    io("bFirstChangeWoMan", bFirstChangeWoMan);
+    io("bFirstChangeSummon", bFirstChangeSummon);
+    io("bFirstAdReward", bFirstAdReward);
+    io("bCheckBtn", bCheckBtn);
+    io("bFirstRank", bFirstRank);
+    io("nSummonGuide", nSummonGuide);
+    io("nRunGameGuide", nRunGameGuide);
+    io("nRunGameGuide2", nRunGameGuide2);
+    io("bEventS", bEventS);
+    io("patch1", patch1);
+    io("strTempUserId", strTempUserId);
+    io("bIdFix", bIdFix);
+    io("bGDPR_P", bGDPR_P);
+    io("bData_Ok", bData_Ok);
+    io("bNewBal1", bNewBal1);
+    io("b7E", b7E);
+    io("bShopF", bShopF);
+    io("bAdSkipNudge", bAdSkipNudge);
+    io("bMonsterNudge", bMonsterNudge);
+    io("bKR_P", bKR_P);
+}
