@@ -19,6 +19,7 @@ class MenuItem : public Node {
 public:
     MenuItem() = default;
     static RefPtr<MenuItem> create(MenuCallback callback = nullptr);
+    using Node::init;
     bool init(MenuCallback callback);
     const char* typeName() const override { return "MenuItem"; }
 

@@ -26,6 +26,7 @@ public:
     static constexpr float DURATION_INFINITY = -1.0f;
 
     static RefPtr<ParticleSystem> create(const std::string& plistFile);
+    using Node::init;
     bool init(const std::string& plistFile);
     const char* typeName() const override { return "ParticleSystem"; }
 

@@ -25,6 +25,7 @@ public:
 
     // An empty container is made when none is given.
     static RefPtr<ScrollView> create(const Size& viewSize, RefPtr<Node> container = nullptr);
+    using Layer::init;
     bool init(const Size& viewSize, RefPtr<Node> container);
     const char* typeName() const override { return "ScrollView"; }
 

@@ -38,6 +38,7 @@ public:
     Scale9Sprite() = default;
     static RefPtr<Scale9Sprite> create(const std::string& pictureName);
     static RefPtr<Scale9Sprite> create(const std::string& pictureName, const Rect& capInsets);
+    using Node::init;
     bool init(const std::string& pictureName, const Rect& capInsets);
     const char* typeName() const override { return "Scale9Sprite"; }
 

@@ -1,0 +1,194 @@
+#include "apps/zombie-defence/game_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/director.h"
+#include "engine/core/event_dispatcher.h"
+#include "engine/core/file_utils.h"
+#include "engine/core/label.h"
+#include "engine/core/sprite.h"
+#include "engine/platform/headless/headless_renderer.h"
+#include "engine/services/clock.h"
+#include "engine/services/settings_store.h"
+#include "game/app/application.h"
+#include "game/common/kestu_common.h"
+#include "game/persistence/game_data.h"
+#include "host/desktop_host.h"
+
+namespace {
+
+constexpr int kTouchId = 0;
+
+std::string FormatNumber(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+// One line of text: line breaks and quotes escaped.
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+    }
+    return out + "\"";
+}
+
+void DumpNode(const eng::Node* node, int depth, std::vector<std::string>* lines) {
+    std::ostringstream line;
+    line << std::string(static_cast<size_t>(depth) * 2, ' ') << node->typeName() << " tag=" << node->getTag()
+         << " z=" << node->getLocalZOrder() << " pos=(" << FormatNumber(node->getPositionX()) << ","
+         << FormatNumber(node->getPositionY()) << ") size=(" << FormatNumber(node->getContentSize().width) << ","
+         << FormatNumber(node->getContentSize().height) << ") opacity=" << static_cast<int>(node->getOpacity());
+    if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node)) {
+        line << " picture=" << Quote(sprite->getPictureName());
+    } else if (const auto* nine = dynamic_cast<const eng::Scale9Sprite*>(node)) {
+        line << " picture=" << Quote(nine->getPictureName());
+    } else if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
+        line << " text=" << Quote(label->getString());
+    }
+    lines->push_back(line.str());
+    for (const auto& child : node->getChildren()) DumpNode(child.get(), depth + 1, lines);
+}
+
+std::string AssetRoot() {
+    const char* env = std::getenv("ZD_ASSETS");
+    if (env != nullptr && env[0] != '\0') return env;
+#ifdef ZD_ASSET_DIR
+    return ZD_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+}  // namespace
+
+GameSession::GameSession(const Options& options) : options_(options) {}
+
+GameSession::~GameSession() {
+    shutdown();
+    if (host_ && &host::current() == host_.get()) host::install(nullptr);
+}
+
+bool GameSession::start(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    if (started_) return fail("the game is already running");
+
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec || !std::filesystem::is_directory(dataDir_))
+        return fail("cannot create the data folder " + dataDir_ + (ec ? ": " + ec.message() : ""));
+    if (!eng::SettingsStore::instance().open(dataDir_ + "/settings.db"))
+        return fail("cannot open the store in " + dataDir_);
+
+    eng::Clock::set(options_.clock.value_or(static_cast<int64_t>(std::time(nullptr))));
+
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setAssetRoot(AssetRoot());
+    files->setWritablePath(dataDir_);
+    host_ = std::make_unique<host::DesktopHost>(files->getAssetRoot(), dataDir_);
+    if (!options_.lang.empty()) host_->setLanguage(options_.lang);
+    if (!options_.country.empty()) host_->setCountry(options_.country);
+    host::install(host_.get());
+    eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
+
+    if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
+
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
+
+    app_ = std::make_unique<Application>();
+    app_->initSurfaceAttributes();
+    app_->applicationDidFinishLaunching();
+    started_ = true;
+    return true;
+}
+
+void GameSession::stepFrame() {
+    if (!started_) return;
+    eng::Director::getInstance()->step(kFrameSeconds);
+    host_->update(kFrameSeconds);
+    eng::Clock::advance(kFrameSeconds);
+    ++frames_;
+    gameTime_ = static_cast<double>(frames_) * kFrameSeconds;
+}
+
+void GameSession::touchBegan(float x, float y) {
+    if (!started_ || background_) return;
+    touching_ = true;
+    eng::Director::getInstance()->getEventDispatcher()->dispatchTouchBegan(kTouchId, eng::Vec2(x, y));
+}
+
+void GameSession::touchMoved(float x, float y) {
+    if (!started_ || background_ || !touching_) return;
+    eng::Director::getInstance()->getEventDispatcher()->dispatchTouchMoved(kTouchId, eng::Vec2(x, y));
+}
+
+void GameSession::touchEnded(float x, float y) {
+    if (!started_ || background_ || !touching_) return;
+    touching_ = false;
+    eng::Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(kTouchId, eng::Vec2(x, y));
+}
+
+void GameSession::backKey() {
+    if (!started_ || background_) return;
+    eng::EventDispatcher* events = eng::Director::getInstance()->getEventDispatcher();
+    events->dispatchKeyPressed(eng::KeyCode::BACK);
+    events->dispatchKeyReleased(eng::KeyCode::BACK);
+}
+
+void GameSession::enterBackground() {
+    if (!started_ || background_) return;
+    if (touching_) {
+        // The finger cannot stay down while the app is away.
+        eng::Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(kTouchId, eng::Vec2());
+        touching_ = false;
+    }
+    background_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void GameSession::enterForeground() {
+    if (!started_ || !background_) return;
+    background_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+void GameSession::moveClock(double delta) {
+    eng::Clock::advance(delta);
+}
+
+void GameSession::shutdown() {
+    if (!started_) return;
+    enterBackground();
+    eng::SettingsStore::instance().flush();
+}
+
+bool GameSession::quitRequested() const {
+    return host_ && host_->quitRequested();
+}
+
+std::vector<std::string> GameSession::DumpRecords() const {
+    std::vector<std::string> lines;
+    for (const std::string* key : SAVE_KEYS_IN_LOAD_ORDER)
+        lines.push_back(*key + " " + GameData::getInstance()->GetDataStr(*key));
+    return lines;
+}
+
+std::vector<std::string> GameSession::DumpScene() const {
+    std::vector<std::string> lines;
+    if (const eng::Node* scene = eng::Director::getInstance()->getRunningScene()) DumpNode(scene, 0, &lines);
+    return lines;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// One running game for any front end: the headless runner and the desktop
+// window both boot, step and shut the game down through a GameSession.
+//
+// Order of use: fill Options (ParseOptions), construct, install the renderer and
+// audio backend the front end wants, start(), then stepFrame() once per 1/60 s
+// frame, feeding input in between, and shutdown() at the end.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Application;
+namespace host { class DesktopHost; }
+
+struct Options {
+    bool help = false;              // print the usage and exit
+    bool headless = false;
+    double seconds = 0.0;           // game time to run (headless); 0 = until quit
+    std::string dataDir;            // store folder; empty = the default folder
+    std::optional<uint32_t> seed;   // seeds GetRandom; none = unpredictable
+    std::optional<int64_t> clock;   // wall clock at start (epoch s); none = system clock
+    std::string lang;               // desktop host's language answer; empty = its default
+    std::string country;            // desktop host's country answer; empty = its default
+    std::string scriptPath;         // timed inputs (headless)
+    bool dumpRecords = false;
+    bool dumpScene = false;
+    std::string screenshotPath;     // window: save a screenshot here
+    double speed = 1.0;             // window: game-time multiplier
+};
+
+// The data folder used when --data-dir is not given:
+// $XDG_DATA_HOME/zombie-defence, else ~/.local/share/zombie-defence.
+std::string DefaultDataDir();
+
+// A whole text that is a finite decimal number ("2", "-1.5", "+60").
+bool ParseFiniteNumber(const std::string& text, double* out);
+
+// The usage text printed by --help.
+std::string UsageText();
+
+// Parses the command line (argv[0] is the program). On failure returns false
+// with a one-line reason in *error; nothing is written anywhere.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+class GameSession {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    explicit GameSession(const Options& options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Makes the data folder, opens the store in it, installs the desktop host and
+    // the clock, seeds the random source and runs the launch sequence. False with
+    // a reason in *error when the folder or the store cannot be opened.
+    bool start(std::string* error);
+
+    // One 1/60 s frame: the director steps, the host updates, the wall clock
+    // moves with game time.
+    void stepFrame();
+    double gameTime() const { return gameTime_; }
+    int64_t frameCount() const { return frames_; }
+
+    // Input, in design points (394 x 700, origin bottom left).
+    void touchBegan(float x, float y);
+    void touchMoved(float x, float y);
+    void touchEnded(float x, float y);
+    void backKey();
+
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+    // Moves the wall clock (forwards or back) without stepping game time.
+    void moveClock(double delta);
+
+    // Goes to the background (so every record is saved) unless already there.
+    void shutdown();
+    // The game asked to close (host GoFinishClose).
+    bool quitRequested() const;
+
+    const Options& options() const { return options_; }
+    const std::string& dataDir() const { return dataDir_; }
+    host::DesktopHost* desktopHost() { return host_.get(); }
+
+    // The dumps of the headless runner.
+    // One line per save key in save-all order: key, a space, the decoded JSON.
+    std::vector<std::string> DumpRecords() const;
+    // The running scene's node tree, one node per line, indented by depth.
+    std::vector<std::string> DumpScene() const;
+
+private:
+    Options options_;
+    std::string dataDir_;
+    std::unique_ptr<host::DesktopHost> host_;
+    std::unique_ptr<Application> app_;
+    double gameTime_ = 0.0;
+    int64_t frames_ = 0;
+    bool started_ = false;
+    bool background_ = false;
+    bool touching_ = false;
+};

@@ -1,0 +1,37 @@
+// zombie-defence: the desktop player, or with --headless the headless runner.
+#include <iostream>
+
+#include "apps/zombie-defence/game_session.h"
+#include "apps/zombie-defence/headless_runner.h"
+#ifdef ZD_HAVE_WINDOW
+#include "apps/zombie-defence/window.h"
+#endif
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error)) {
+        std::cerr << "zombie-defence: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (!options.scriptPath.empty() && !options.headless) {
+        std::cerr << "zombie-defence: --script needs --headless\n";
+        return 2;
+    }
+    if (options.headless) return RunHeadless(options);
+
+#ifdef ZD_HAVE_WINDOW
+    if (!options.screenshotPath.empty()) return RunScreenshot(options);
+    const int code = RunWindow(options);
+    if (code != kRunWindowNoDisplay) return code;
+    // RunWindow has said that there is no display.
+#else
+    std::cerr << "zombie-defence: this build has no window; running headless\n";
+#endif
+    options.headless = true;
+    return RunHeadless(options);
+}

@@ -1,0 +1,122 @@
+#include "apps/zombie-defence/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "apps/zombie-defence/game_session.h"
+
+bool Script::Parse(const std::string& text, std::string* error) {
+    std::vector<ScriptStep> steps;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        size_t hash = raw.find('#');
+        if (hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+
+        ScriptStep step;
+        step.line = lineNo;
+        if (!ParseFiniteNumber(w[0], &step.at) || step.at < 0) return fail("expected the time in seconds, got '" + w[0] + "'");
+        if (w.size() < 2) return fail("missing the event after the time");
+        const std::string& verb = w[1];
+        std::vector<double> n;
+        for (size_t i = 2; i < w.size(); ++i) {
+            double v = 0;
+            if (!ParseFiniteNumber(w[i], &v)) return fail("'" + w[i] + "' is not a number");
+            n.push_back(v);
+        }
+        auto want = [&](size_t count) {
+            return n.size() == count;
+        };
+        if (verb == "touch") {
+            if (!want(2)) return fail("touch needs X Y");
+            step.x = static_cast<float>(n[0]);
+            step.y = static_cast<float>(n[1]);
+            step.kind = ScriptStep::Kind::TouchBegan;
+            steps.push_back(step);
+            step.kind = ScriptStep::Kind::TouchEnded;
+            steps.push_back(step);
+        } else if (verb == "drag") {
+            if (!want(4)) return fail("drag needs X1 Y1 X2 Y2");
+            const int frames = static_cast<int>(std::lround(kDragSeconds / GameSession::kFrameSeconds));
+            step.x = static_cast<float>(n[0]);
+            step.y = static_cast<float>(n[1]);
+            step.kind = ScriptStep::Kind::TouchBegan;
+            const double start = step.at;
+            steps.push_back(step);
+            for (int i = 1; i <= frames; ++i) {
+                double f = static_cast<double>(i) / frames;
+                step.at = start + i * GameSession::kFrameSeconds;
+                step.x = static_cast<float>(n[0] + (n[2] - n[0]) * f);
+                step.y = static_cast<float>(n[1] + (n[3] - n[1]) * f);
+                step.kind = ScriptStep::Kind::TouchMoved;
+                steps.push_back(step);
+            }
+            step.kind = ScriptStep::Kind::TouchEnded;
+            steps.push_back(step);
+        } else if (verb == "back" || verb == "background" || verb == "foreground") {
+            if (!want(0)) return fail(verb + " takes nothing after it");
+            step.kind = verb == "back"         ? ScriptStep::Kind::Back
+                        : verb == "background" ? ScriptStep::Kind::Background
+                                               : ScriptStep::Kind::Foreground;
+            steps.push_back(step);
+        } else if (verb == "clock") {
+            if (!want(1) || (w[2][0] != '+' && w[2][0] != '-')) return fail("clock needs a signed delta, like +3600 or -60");
+            step.kind = ScriptStep::Kind::Clock;
+            step.delta = n[0];
+            steps.push_back(step);
+        } else {
+            return fail("unknown event '" + verb + "'");
+        }
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+    steps_ = std::move(steps);
+    next_ = 0;
+    return true;
+}
+
+bool Script::Load(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error != nullptr) *error = "cannot read script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string why;
+    if (!Parse(text.str(), &why)) {
+        if (error != nullptr) *error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+void Script::RunDue(double t, GameSession* session) {
+    // Half a frame of slack so "1.0" runs on the frame that starts at 1 s even
+    // after the rounding of 60 added frame times.
+    const double due = t + GameSession::kFrameSeconds / 2;
+    while (next_ < steps_.size() && steps_[next_].at < due) {
+        const ScriptStep& s = steps_[next_++];
+        switch (s.kind) {
+            case ScriptStep::Kind::TouchBegan: session->touchBegan(s.x, s.y); break;
+            case ScriptStep::Kind::TouchMoved: session->touchMoved(s.x, s.y); break;
+            case ScriptStep::Kind::TouchEnded: session->touchEnded(s.x, s.y); break;
+            case ScriptStep::Kind::Back: session->backKey(); break;
+            case ScriptStep::Kind::Background: session->enterBackground(); break;
+            case ScriptStep::Kind::Foreground: session->enterForeground(); break;
+            case ScriptStep::Kind::Clock: session->moveClock(s.delta); break;
+        }
+    }
+}

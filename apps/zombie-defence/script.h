@@ -1,0 +1,42 @@
+#pragma once
+// Timed input for the headless runner. A script file holds one event a line:
+//   SECONDS touch X Y
+//   SECONDS drag X1 Y1 X2 Y2
+//   SECONDS back | background | foreground
+//   SECONDS clock +DELTA   (or -DELTA)
+// '#' starts a comment; blank lines are allowed. SECONDS is game time since
+// start; X and Y are design points.
+#include <string>
+#include <vector>
+
+class GameSession;
+
+struct ScriptStep {
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Back, Background, Foreground, Clock };
+    double at = 0.0;  // game time in seconds
+    Kind kind = Kind::Back;
+    float x = 0.0f;
+    float y = 0.0f;
+    double delta = 0.0;  // Clock only
+    int line = 0;        // source line, for messages
+};
+
+class Script {
+public:
+    // A drag moves the finger over this long, one step a frame.
+    static constexpr double kDragSeconds = 0.25;
+
+    // Parses the whole text; on the first bad line returns false with
+    // "LINE: reason" in *error. Steps come out in time order (ties keep file order).
+    bool Parse(const std::string& text, std::string* error);
+    bool Load(const std::string& path, std::string* error);
+
+    // Runs every step due at or before game time t that has not run yet.
+    void RunDue(double t, GameSession* session);
+    bool Done() const { return next_ >= steps_.size(); }
+    const std::vector<ScriptStep>& Steps() const { return steps_; }
+
+private:
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+};

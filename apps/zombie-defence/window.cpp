@@ -1,0 +1,307 @@
+#include "apps/zombie-defence/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/director.h"
+#include "engine/platform/sdl/sdl_audio.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/services/audio.h"
+#include "host/desktop_host.h"
+
+namespace {
+
+constexpr float kDesignWidth = 394.0f;
+constexpr float kDesignHeight = 700.0f;
+// Real time that may pile up behind a stalled window before it is dropped.
+constexpr double kMaxCatchUpSeconds = 0.25;
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && v[0] != '\0';
+}
+
+// The window's starting size: the design area as large as fits the screen.
+void InitialWindowSize(int* w, int* h) {
+    SDL_Rect usable{0, 0, 0, 0};
+    float scale = 1.0f;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        scale = std::min(usable.w * 0.9f / kDesignWidth, usable.h * 0.9f / kDesignHeight);
+    }
+    scale = std::clamp(scale, 0.5f, 3.0f);
+    *w = static_cast<int>(std::lround(kDesignWidth * scale));
+    *h = static_cast<int>(std::lround(kDesignHeight * scale));
+}
+
+void DrawVideoOverlay(eng::sdl::SdlRenderer& r, host::DesktopHost* host) {
+    if (host == nullptr || !host->videoShowing()) return;
+    eng::Size design = eng::Director::getInstance()->getWinSize();
+    r.fillRect(eng::Rect(0, 0, design.width, design.height), eng::Color4B(10, 10, 20, 235));
+    float cx = design.width / 2, cy = design.height / 2;
+    r.fillRect(eng::Rect(cx - 150, cy - 60, 300, 120), eng::Color4B(245, 158, 11, 255));
+    r.drawText("Rewarded video", eng::Vec2(cx, cy + 18), 26, eng::Color4B(20, 20, 20, 255));
+    r.drawText("simulated ad - Esc closes it", eng::Vec2(cx, cy - 24), 13, eng::Color4B(40, 40, 40, 255));
+}
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(const Options& options) : options_(options) {}
+
+PlayerWindow::~PlayerWindow() {
+    Close();
+    session_.reset();
+    eng::Director* director = eng::Director::getInstance();
+    if (renderer_ != nullptr && director->getRenderer() == renderer_) director->setRenderer(nullptr);
+    renderer_ = nullptr;
+    if (started_) eng::Audio::instance().setBackend(nullptr);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL ends it, which also lets go of its desktop-bus link.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+int PlayerWindow::Open(std::string* error) {
+    auto fail = [&](int code, const std::string& why) {
+        if (error != nullptr) *error = why;
+        return code;
+    };
+    // An explicit SDL_VIDEODRIVER is the caller's choice; otherwise a display is needed.
+    if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+        return fail(kRunWindowNoDisplay, "no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(kRunWindowNoDisplay, std::string("no display (") + SDL_GetError() + ")");
+    }
+    videoInit_ = true;
+    int w = 0, h = 0;
+    InitialWindowSize(&w, &h);
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) return fail(kRunWindowNoDisplay, std::string("no window (") + SDL_GetError() + ")");
+    auto renderer = eng::sdl::SdlRenderer::createForWindow(window_);
+    if (!renderer) return fail(1, "no renderer for the window");
+    renderer_ = renderer.get();
+    eng::Director* director = eng::Director::getInstance();
+    director->setRenderer(std::move(renderer));
+    // The game measures the screen before it sets its design resolution.
+    SyncFrameSize();
+
+    eng::Audio::instance().setBackend(std::make_unique<eng::sdl::SdlAudioBackend>());
+    session_ = std::make_unique<GameSession>(options_);
+    started_ = true;
+    std::string why;
+    if (!session_->start(&why)) return fail(1, why);
+    SDL_SetWindowTitle(window_, director->getViewTitle().c_str());
+    host::DesktopHost* host = session_->desktopHost();
+    renderer_->setOverlay([host](eng::sdl::SdlRenderer& r) { DrawVideoOverlay(r, host); });
+    renderer_->present();
+    return 0;
+}
+
+bool PlayerWindow::RunFor(double seconds) {
+    if (closed_ || !session_) return false;
+    SDL_Event event;
+    while (!closed_ && SDL_PollEvent(&event)) HandleEvent(event);
+    if (!closed_ && session_->quitRequested()) Close();
+    if (closed_) return false;
+    if (!minimized_) {
+        const double speed = std::max(0.0, options_.speed);
+        pending_ = std::min(pending_ + seconds * speed, kMaxCatchUpSeconds * std::max(1.0, speed));
+        // A hair of tolerance so 1/60 s of real time is exactly one frame.
+        while (pending_ >= GameSession::kFrameSeconds - 1e-9) {
+            session_->stepFrame();
+            pending_ -= GameSession::kFrameSeconds;
+        }
+        pending_ = std::max(0.0, pending_);
+    }
+    renderer_->present();
+    return true;
+}
+
+void PlayerWindow::HandleEvent(const SDL_Event& event) {
+    host::DesktopHost* host = session_->desktopHost();
+    const bool video = host != nullptr && host->videoShowing();
+    switch (event.type) {
+        case SDL_QUIT:
+            Close();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != SDL_GetWindowID(window_)) break;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: Close(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    KeepAspect(event.window.data1, event.window.data2);
+                    SyncFrameSize();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    session_->enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimized_) {
+                        minimized_ = false;
+                        session_->enterForeground();
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // The video covers the screen on the phone: the game gets no touches.
+            if (event.button.button != SDL_BUTTON_LEFT || video || touching_) break;
+            touching_ = true;
+            {
+                eng::Vec2 p = WindowToDesign(event.button.x, event.button.y);
+                session_->touchBegan(p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!touching_) break;
+            {
+                eng::Vec2 p = WindowToDesign(event.motion.x, event.motion.y);
+                session_->touchMoved(p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !touching_) break;
+            touching_ = false;
+            {
+                eng::Vec2 p = WindowToDesign(event.button.x, event.button.y);
+                session_->touchEnded(p.x, p.y);
+            }
+            break;
+        case SDL_KEYUP:
+            if (event.key.repeat != 0) break;
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
+                event.key.keysym.sym == SDLK_AC_BACK) {
+                // Back on a video closes it early, as on the phone: nothing is earned.
+                if (video) {
+                    host->closeVideo();
+                } else {
+                    session_->backKey();
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void PlayerWindow::SyncFrameSize() {
+    if (renderer_ == nullptr) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+    if (w <= 0 || h <= 0) return;
+    renderer_->resize(w, h);
+    eng::Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+}
+
+void PlayerWindow::KeepAspect(int width, int height) {
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0) return;
+    // Follow the side that moved the most and fit the other to the design ratio.
+    int byWidth = static_cast<int>(std::lround(width * kDesignHeight / kDesignWidth));
+    int byHeight = static_cast<int>(std::lround(height * kDesignWidth / kDesignHeight));
+    if (std::abs(byWidth - height) <= 1) return;
+    if (std::abs(byWidth - height) < std::abs(byHeight - width)) {
+        SDL_SetWindowSize(window_, width, byWidth);
+    } else {
+        SDL_SetWindowSize(window_, byHeight, height);
+    }
+}
+
+eng::Vec2 PlayerWindow::WindowToDesign(int x, int y) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    eng::Vec2 pixel(static_cast<float>(x) * pw / std::max(1, ww), static_cast<float>(y) * ph / std::max(1, wh));
+    return eng::Director::getInstance()->convertFrameToDesign(pixel);
+}
+
+void PlayerWindow::DesignToWindow(const eng::Vec2& design, int* x, int* y) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    eng::Director* d = eng::Director::getInstance();
+    eng::Rect vp = d->getViewportRect();
+    float px = vp.getMinX() + design.x * d->getScaleX();
+    float py = vp.getMaxY() - design.y * d->getScaleY();
+    *x = static_cast<int>(std::lround(px * ww / std::max(1, pw)));
+    *y = static_cast<int>(std::lround(py * wh / std::max(1, ph)));
+}
+
+void PlayerWindow::Close() {
+    if (closed_) return;
+    closed_ = true;
+    // Closing the window is leaving the app: it goes to the background, which saves.
+    if (session_) session_->shutdown();
+}
+
+int RunWindow(const Options& options) {
+    if (!options.screenshotPath.empty()) return RunScreenshot(options);
+    PlayerWindow window(options);
+    std::string error;
+    int rc = window.Open(&error);
+    if (rc != 0) {
+        std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+        return rc;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (;;) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - last) / frequency;
+        last = now;
+        if (!window.RunFor(elapsed)) break;
+        // Without vsync the loop would spin; sleep out the rest of the frame.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < GameSession::kFrameSeconds) {
+            SDL_Delay(static_cast<Uint32>((GameSession::kFrameSeconds - spent) * 1000.0 * 0.9));
+        }
+    }
+    return 0;
+}
+
+int RunScreenshot(const Options& options) {
+    if (options.screenshotPath.empty()) {
+        std::fprintf(stderr, "zombie-defence: --screenshot needs a file name\n");
+        return 1;
+    }
+    auto renderer = eng::sdl::SdlRenderer::createOffscreen(kScreenshotWidth, kScreenshotHeight);
+    if (!renderer) {
+        std::fprintf(stderr, "zombie-defence: no off-screen renderer\n");
+        return 1;
+    }
+    eng::sdl::SdlRenderer* r = renderer.get();
+    eng::Director* director = eng::Director::getInstance();
+    director->setFrameSize(kScreenshotWidth, kScreenshotHeight);
+    director->setRenderer(std::move(renderer));
+    int rc = 0;
+    {
+        GameSession session(options);
+        std::string error;
+        if (!session.start(&error)) {
+            std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+            rc = 1;
+        } else {
+            const long frames = std::lround(std::max(0.0, options.seconds) / GameSession::kFrameSeconds);
+            for (long i = 0; i < frames; ++i) session.stepFrame();
+            // Zero seconds still shows the first frame.
+            if (r->framesDrawn() == 0) session.stepFrame();
+            if (r->capture(options.screenshotPath)) {
+                std::printf("screenshot: %s\n", options.screenshotPath.c_str());
+            } else {
+                std::fprintf(stderr, "zombie-defence: cannot write %s\n", options.screenshotPath.c_str());
+                rc = 1;
+            }
+            session.shutdown();
+        }
+    }
+    if (director->getRenderer() == r) director->setRenderer(nullptr);
+    return rc;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The desktop player: the game in an SDL window (mouse = touch, Escape or
+// Backspace = back key, closing = going to the background and quitting), and
+// off-screen screenshots that need no display.
+#include <memory>
+#include <string>
+
+#include "apps/zombie-defence/game_session.h"
+#include "engine/core/types.h"
+
+struct SDL_Window;
+union SDL_Event;
+namespace eng::sdl { class SdlRenderer; }
+
+// RunWindow's answer when there is no display: main runs headless instead.
+constexpr int kRunWindowNoDisplay = 3;
+
+// Opens the window and plays until it is closed. 0 when the game ended normally,
+// 1 when it could not start, kRunWindowNoDisplay without a display (said on stderr).
+int RunWindow(const Options& options);
+
+// Runs options.seconds of game time off-screen and writes options.screenshotPath
+// (PNG). 0 on success, 1 on failure (said on stderr).
+int RunScreenshot(const Options& options);
+
+// The pixel size RunScreenshot draws at: the design area at one pixel per point.
+constexpr int kScreenshotWidth = 394;
+constexpr int kScreenshotHeight = 700;
+
+// One open game window. RunWindow drives it in real time; tests drive it frame by
+// frame with events they push themselves.
+class PlayerWindow {
+public:
+    explicit PlayerWindow(const Options& options);
+    ~PlayerWindow();
+    PlayerWindow(const PlayerWindow&) = delete;
+    PlayerWindow& operator=(const PlayerWindow&) = delete;
+
+    // Opens the window, installs the renderer and the sound, starts the game.
+    // 0, or RunWindow's exit code with the reason in *error.
+    int Open(std::string* error);
+
+    // Handles every pending event, runs the game for `seconds` of real time (times
+    // the speed option, in whole 1/60 s frames) and shows the frame. False once
+    // the window was closed or the game asked to quit; the game is shut down then.
+    bool RunFor(double seconds);
+
+    // Window coordinates (points, y down) to design points through the fit policy.
+    eng::Vec2 WindowToDesign(int x, int y) const;
+    // Design points to window coordinates (the inverse, for tests and tools).
+    void DesignToWindow(const eng::Vec2& design, int* x, int* y) const;
+
+    GameSession& Session() { return *session_; }
+    SDL_Window* Window() const { return window_; }
+    eng::sdl::SdlRenderer* Renderer() const { return renderer_; }
+    bool Closed() const { return closed_; }
+
+private:
+    void HandleEvent(const SDL_Event& event);
+    void SyncFrameSize();
+    void KeepAspect(int width, int height);
+    void Close();
+
+    Options options_;
+    std::unique_ptr<GameSession> session_;
+    SDL_Window* window_ = nullptr;
+    eng::sdl::SdlRenderer* renderer_ = nullptr;  // owned by the director
+    bool videoInit_ = false;
+    bool started_ = false;
+    bool closed_ = false;
+    bool touching_ = false;
+    bool minimized_ = false;
+    double pending_ = 0.0;  // game time not yet stepped
+};

@@ -1,0 +1,315 @@
+#pragma once
+// Game: the battle scene's layer, in which every kind of play runs (normal
+// play, the run game, the summon game, the raid and the message game). Which
+// one is decided once, when the scene is built, from GameLogicManager's mode
+// flags; the message game starts inside normal play.
+//
+// The members are split by concern over several files: game_loops.cpp (build,
+// per-frame update, missile clock, pause, back key, restart), game_zombies.cpp,
+// game_heroes.cpp, game_summons.cpp and game_pending.cpp (what is still to come).
+#include <string>
+
+#include "engine/core/event_dispatcher.h"
+#include "engine/core/label.h"
+#include "engine/core/menu.h"
+#include "engine/core/node.h"
+#include "engine/core/ref.h"
+#include "engine/core/sprite.h"
+#include "game/battle/zombie_item.h"
+
+class TopLayer;
+class MonsterItem;
+
+// The five main buttons of the deck and the list each shows.
+enum MAIN_BOTTUN_BTN_TYPE {
+    MAIN_BOTTUN_BTN_TYPE_STAT = 1,
+    MAIN_BOTTUN_BTN_TYPE_MONSTER = 2,
+    MAIN_BOTTUN_BTN_TYPE_TREASURE = 3,
+    MAIN_BOTTUN_BTN_TYPE_QUEST = 4,
+    MAIN_BOTTUN_BTN_TYPE_SHOP = 5,
+};
+
+// Who speaks in a tutorial window or balloon.
+enum TALK_TYPE {
+    TALK_TYPE_MAN = 1,
+    TALK_TYPE_WOMAN = 2,
+    TALK_TYPE_SUMMON = 3,
+    TALK_TYPE_TREASURE = 4,
+    TALK_TYPE_GOD = 5,
+};
+
+class Game : public eng::Layer {
+public:
+    // ---- layout constants ----
+    // The road: every fight happens on it; depth there is 1000 - y.
+    static constexpr float kRoadTop = 512.0f;
+    static constexpr float kRoadBottom = 391.0f;
+    static constexpr float kRunRoadBottom = 371.0f;
+    static constexpr int kDepthBase = 1000;
+    static constexpr int kShadowDepth = 30;
+    static constexpr int kLabelDepth = 10;
+    static constexpr int kTopLayerZ = 7000;
+    static constexpr int kMisileTickWrap = 999999998;
+    // Live and spent projectiles.
+    static constexpr int kTagLive = 90;
+    static constexpr int kTagSpent = 9;
+    // Action tags.
+    static constexpr int kActionMonsterMove = 11;
+    static constexpr int kActionZombieWalk = 14;
+    static constexpr int kActionHeroMove = 15;
+
+    // ---- 5.1 lifecycle and main loops ----
+    // A scene holding a fresh Game layer (without it when the layer's init fails).
+    static eng::RefPtr<eng::Scene> createScene();
+    static eng::RefPtr<Game> create();
+    const char* typeName() const override { return "Game"; }
+    bool init() override;
+    void onEnter() override;
+    void update(float dt) override;
+    void onKeyReleased(eng::KeyCode key, eng::Event* event) override;
+
+    void OneSecRoop(float dt);
+    void MisileRoop(float dt);
+    void RunGameMeter(float dt);
+    void GamePause();
+    void GameResume();
+    void ClosePopupG(eng::Ref* sender);
+    void RestartGameScene(float dt);
+    bool IsManDieMode() const;
+    void UpdateZombieCnt();
+    void ObjctMoveFinished(eng::Node* node);
+    void DestroySprite(eng::Node* node);
+    void BeanMoveFinished(eng::Node* node);
+    void SetManMoveDone(eng::Node* node);
+    void ManDieActionDone(eng::Node* node);
+    void DestroyMagic(float dt);
+
+    // ---- 5.2 zombies ----
+    void MakeZombieNormal(bool elite);
+    void MakeZombieDog();
+    void MakeZombieFlower();
+    void MakeZombieBoss();
+    eng::RefPtr<eng::Sprite> MakeZombieSprite(int number, ZOMBIE_TYPE kind);
+    void ZombieMoveDone(ZombieItem* zombie);
+    void DieZombie(ZombieItem* zombie);
+    void PathUpdate();
+    eng::Vec2 GetZombieRandomPosition();
+    void PlayZombieSound();
+    void PlayDogSound();
+    // The per-frame update sends an idle zombie walking again.
+    void ZombieWalkAgain(ZombieItem* zombie);
+
+    // ---- 5.3 combat ----
+    // by: 1 the man, 2 the woman, 3 a monster.
+    void ZombieDamageDo(ZombieItem* zombie, double damage, bool critical, int by);
+    void ManDamageDo(double damage);
+    void CircleDamageDo(double damage);
+    void MonsgterDamageDo(MonsterItem* monster, eng::Sprite* sprite, double damage);
+    void IncreaseGold(eng::Node* from);
+    void SetZombieDamageAniFalse(ZombieItem* zombie);
+    void MsgMonsterAni(ZombieItem* zombie);
+    // The contacts of one zombie in a frame, in the order the update runs them.
+    void CheckSummonCatch(ZombieItem* zombie);
+    void CheckMonsterHit(ZombieItem* zombie);
+    void CheckMisileHit(ZombieItem* zombie);
+    void CheckManHit(ZombieItem* zombie);
+    void CheckCircleHit(ZombieItem* zombie);
+    // One bean against the monsters, the man and the circle.
+    void CheckBeanHit(eng::Sprite* bean);
+
+    // ---- 5.4 stages ----
+    void ChangeStageS(bool first);
+    void DestroyAllUnit(float dt);
+    void RestartStage(float dt);
+    void GameClearReal(float dt);
+    void GameOverReal(float dt);
+    void StartMsgGame(int n);
+
+    // ---- 5.5 heroes ----
+    void MakeMan();
+    void MakeWoman();
+    void WomanRoutinAni();
+    void ManRunAni();
+    void WomanRunAni();
+    void ManCrashAni();
+    void ManCrashAniAfter(eng::Node* node);
+    void ManSkillAni();
+    void ManSkillAniAfter(eng::Node* node);
+    void ShotMagicMisile();
+    void MisileMoveFinished(eng::Node* node);
+    void WomanMagicAni();
+    void WomanMagicAniAfter(eng::Node* node);
+    void MakeMagic();
+    void MagicAfter(float dt);
+    void MakeSkillIconMan(bool unused);
+    void MakeSkillIconWoman();
+    void MakeCircle();
+    // A tap on a hero whose skill is ready; a tap elsewhere on the field.
+    void UseManSkill();
+    void UseWomanSkill();
+    void MoveManTo(const eng::Vec2& point);
+
+    // ---- 5.6 summons ----
+    void MakeSummon();
+    void SummonRunAni();
+    void SummonCallAni();
+    void SummonCallAniAfter(eng::Node* node);
+    void MakeMonsterBattle(MonsterItem* monster);
+    void MonsterChange();
+    void DieMonster(eng::Node* sprite);
+    void SetMosterMoveDone(MonsterItem* monster);
+    void SetMonsterDamageAniFalse(MonsterItem* monster);
+
+    // ---- 5.7 touch ----
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void TouchAni(const eng::Vec2& point);
+
+    // ---- 5.8 HUD ----
+    void MakeMainBtn();
+    void TouchMainBtn(eng::Ref* sender);
+    void MakeDeckContent(MAIN_BOTTUN_BTN_TYPE type);
+    void HideMainAll();
+    void MakeMidDeck();
+    void UpdateGold();
+    void UpdateGem();
+    void UpdateDevil();
+    void UpdateGoldAni(eng::Node* node);
+    void MakeTopArea();
+    void MakeEventBtn();
+    void TouchEvent(eng::Ref* sender);
+    void GoShareFB(eng::Ref* sender);
+    void ShareReward(float dt);
+    void MakeTipArea();
+    void NextTip(eng::Node* node);
+
+    // ---- 5.9 tutorials and speech ----
+    void ShowTuto(const std::string& text, TALK_TYPE talker, bool flag);
+    void CloseTuto(eng::Ref* sender);
+    void ShowMessage(int n);
+    void ShowMent(const std::string& text, TALK_TYPE talker);
+    void ShowMonsterMent();
+    void TouchManFirstGuide();
+    void TouchWomanFirstGuide();
+    void GuideSummon(float dt);
+
+    // ---- 5.10 backgrounds ----
+    void SetBackGround(int stageType);
+
+    // ---- read access for the other parts and for tests ----
+    bool IsPaused() const { return m_bPause; }
+    bool IsStageOver() const { return m_bStageOver; }
+    bool IsRunGameHere() const { return m_bRunGameHere; }
+    bool IsSummonGameHere() const { return m_bSummonGameHere; }
+    bool IsMsgGame() const { return m_bMsgGame; }
+    int GetTickCount() const { return m_nTickCnt; }
+    int GetMisileTickCount() const { return m_nMisileTickCnt; }
+    eng::Sprite* GetMan() const { return m_pMan; }
+    eng::Sprite* GetWoman() const { return m_pWoman; }
+    eng::Sprite* GetSummon() const { return m_pSummon; }
+    eng::Sprite* GetCircle() const { return m_pCircle; }
+    const eng::Vector<ZombieItem>& GetZombieList() const { return m_arZombie; }
+    const eng::Vector<eng::Sprite>& GetBattleMonsterList() const { return m_arBattleMonster; }
+    const eng::Vector<eng::Sprite>& GetMisileList() const { return m_arMisile; }
+
+private:
+    friend class GameTestAccess;
+
+    Game() = default;
+    ~Game() override;
+
+    // Depth on the road.
+    static int Depth(float y) { return kDepthBase - static_cast<int>(y); }
+    // A y above 513 becomes 512, one below 390 (run game 370) becomes 391 (371).
+    // True when the y was corrected.
+    bool ClampToRoad(eng::Node* node) const;
+    void SetDepth(eng::Node* node) const;
+    // Shadow under a hero: centred, shifted left by `shift`, half its height down.
+    void PlaceShadow(eng::Node* owner, eng::Node* shadow, float shift) const;
+    // The woman at her depth with her shadow (in the run game right behind the man).
+    void PlaceWoman();
+    // The summoner at his depth with his shadow, beside the woman (dy above her)
+    // outside the summon game.
+    void PlaceSummon(float dy);
+    void KeepMonstersOnRoad(bool roam);
+    void PlaceCircle();
+    void MoveMan();
+    // The man's walking time over d points (the larger axis distance).
+    float ManMoveSeconds(float d) const;
+    // A hero sprite (anchored bottom left, at its depth) and its shadow.
+    eng::Sprite* AddHero(const std::string& picture, const eng::Vec2& at, const std::string& shadowPicture,
+                         float shadowShift, eng::Sprite** shadow);
+    // Down 105 points in 5 s and back up, forever (action tag 15).
+    static void RunPatrol(eng::Node* node);
+    // The "nVal" of the found treasure of that type, 0 without it.
+    static int TreasureBonus(const char* type);
+    // Calls fn on every node GamePause / GameResume acts on.
+    template <class F>
+    void ForEachBattleNode(F&& fn);
+
+    // ---- state (5.1) ----
+    TopLayer* m_pTopLayer = nullptr;
+    eng::Vector<ZombieItem> m_arZombie;
+    eng::Vector<eng::Sprite> m_arBattleMonster;  // tag = slot; shadow tag slot + 100, aura slot + 110
+    eng::Vector<eng::Sprite> m_arBean;
+    eng::Vector<eng::Sprite> m_arMisile;
+    eng::Vector<eng::Sprite> m_arMagic;
+    eng::Sprite* m_pMan = nullptr;
+    eng::Sprite* m_pManShadow = nullptr;
+    eng::Sprite* m_pWoman = nullptr;
+    eng::Sprite* m_pWomanShadow = nullptr;
+    eng::Sprite* m_pSummon = nullptr;
+    eng::Sprite* m_pSummonShadow = nullptr;
+    eng::Sprite* m_pCircle = nullptr;            // HP bar child tag 33, its fill tag 34
+    eng::Label* m_pStageLabel = nullptr;
+    eng::Label* m_pScoreLabel = nullptr;
+
+    bool m_bPause = false;
+    bool m_bStageOver = false;
+    bool m_bStageChange = false;
+    int m_nTickCnt = 0;
+    int m_nMisileTickCnt = 0;
+    int m_nCountDown = 60;
+    bool m_bBossOut = false;
+    eng::Vec2 m_ptFrontZombie{370.0f, 450.0f};
+    bool m_bManMoving = false;
+    bool m_bManDown = false;
+    bool m_bManCrash = false;
+    bool m_bManSkill = false;
+    bool m_bMagic = false;
+    bool m_bPendingPause = false;
+    eng::Vec2 m_ptDest;
+    bool m_bDest = false;
+    int m_nBestStageSeen = 0;
+    int m_nSkillKillCnt = 0;
+    int m_nModeScore = 0;
+    int m_nModeLevel = 1;
+    bool m_bRunGameHere = false;
+    bool m_bSummonGameHere = false;
+    bool m_bMsgGame = false;
+    int m_nMsgNum = 1;
+    bool m_bMsgCleared = false;
+
+    // ---- heroes (5.5) ----
+    bool m_bNotSkillManShown = false;  // "not_skill_man" shown once per scene
+
+    // ---- HUD (5.8) ----
+    MAIN_BOTTUN_BTN_TYPE m_nSelMainBtn = MAIN_BOTTUN_BTN_TYPE_STAT;
+    eng::Sprite* m_pDeck = nullptr;     // host of every list
+    eng::Label* m_pKillLabel = nullptr;
+    eng::Label* m_pGoldLabel = nullptr;
+    eng::Label* m_pDevilLabel = nullptr;
+    eng::Label* m_pGemLabel = nullptr;
+    eng::Sprite* m_pTopBoard = nullptr;
+    eng::Sprite* m_pPath = nullptr;
+    eng::Sprite* m_pPathSpot = nullptr;
+    eng::Label* m_pRankLabel = nullptr;
+    eng::Label* m_pCountDownLabel = nullptr;
+    eng::Menu* m_pEventMenu = nullptr;
+    eng::Label* m_pTipLabel = nullptr;
+    int m_nTipCnt = 1;
+
+    // ---- backgrounds (5.10) ----
+    eng::Vector<eng::Sprite> m_arBackGround;
+};

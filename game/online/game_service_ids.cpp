@@ -1,0 +1,6 @@
+#include "game/online/game_service_ids.h"
+
+const GameServiceIds& GameServiceIds::Get() {
+    static const GameServiceIds ids;
+    return ids;
+}
