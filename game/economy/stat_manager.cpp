@@ -53,8 +53,6 @@ constexpr float kViewY = 48.0f;
 
 constexpr int kManSkillCoolTime = 12;
 constexpr int kWomanSkillCoolTime = 16;
-constexpr int kSwordChangeMission = 6;
-constexpr int kMagicChangeMission = 5;
 constexpr int kLastGoldPer = 500000;
 constexpr int kRunGameLockStage = 10;
 constexpr int kFreeRunGames = 3;
@@ -471,7 +469,8 @@ void StatManager::ChangeWeapon(bool man) {
         game->ShowTuto(FormatText(Text(man ? "change_man" : "change_woman"), name),
                        man ? TALK_TYPE_MAN : TALK_TYPE_WOMAN, false);
     }
-    // pending: QuestManager::getInstance()->IncreaseQuestData(man ? kSwordChangeMission : kMagicChangeMission);
+    // The sword-change quest is 6, the magic-change quest 5.
+    // pending: QuestManager::getInstance()->IncreaseQuestData(man ? 6 : 5);
     CoolTimeManager::getInstance()->StartCoolTime(man ? "MAN_COOL" : "WOMAN_COOL");
     (man ? m_pStatData->bManOpen : m_pStatData->bWomanOpen) = false;
     MakeSwordBlock();
