@@ -248,7 +248,8 @@ int RunWindow(const Options& options) {
     std::string error;
     int rc = window.Open(&error);
     if (rc != 0) {
-        std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+        std::fprintf(stderr, "zombie-defence: %s%s\n", error.c_str(),
+                     rc == kRunWindowNoDisplay ? "; running headless" : "");
         return rc;
     }
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -68,9 +68,12 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     Entry* entry = find(target);
     if (!entry) return;
-    for (size_t i = 0; i < entry->actions.size(); ++i) {
-        if (entry->actions[i] && entry->actions[i]->getTag() == tag) removeAction(entry->actions[i].get());
+    // Removing may compact the entry away, so pick the actions first.
+    std::vector<Action*> tagged;
+    for (const auto& action : entry->actions) {
+        if (action && action->getTag() == tag) tagged.push_back(action.get());
     }
+    for (Action* action : tagged) removeAction(action);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {

@@ -9,6 +9,7 @@
 #include "engine/core/picture_registry.h"
 #include "engine/core/renderer.h"
 #include "engine/core/scheduler.h"
+#include "engine/services/http_client.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -71,6 +72,8 @@ void Director::step(double dt) {
     }
     scheduler_->endFrame();
     actionManager_->endFrame();
+    // Replies of finished HTTP requests, on this thread; also while paused.
+    HttpClient::instance().dispatchCompleted();
     applyPendingScene();
     inStep_ = false;
     if (renderer_ && running_) renderer_->draw(running_.get());

@@ -2,6 +2,8 @@
 // The application object: the first game code the engine runs. It fixes the
 // display, creates every manager and loads its record, opens the first scene,
 // and saves everything when the app goes to the background.
+#include <string>
+
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/types.h"
@@ -32,6 +34,15 @@ public:
     static void InitSetting();
     // Writes every record, in save-all order, as one durable commit.
     static void SaveDataAll();
+
+    // The cloud bundle, beside the rest of the cloud save in
+    // game/online/cloud_bundle.cpp. DataForClude: every record's stored text
+    // under its save key, one JSON object; "" when a record cannot be packed.
+    // LoadDataByCloud: replaces every record with its copy in the bundle and
+    // saves them as one commit; a bundle that is not an object holding all
+    // eleven records changes nothing and gives false.
+    static std::string DataForClude();
+    static bool LoadDataByCloud(const std::string& bundle);
 
     bool IsSettingsLoaded() const { return m_bSettingsLoaded; }
 

@@ -8,17 +8,22 @@
 // per-frame update, missile clock, pause, back key, restart), game_zombies.cpp,
 // game_heroes.cpp, game_summons.cpp and game_pending.cpp (what is still to come).
 #include <string>
+#include <vector>
 
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/node.h"
+#include "engine/core/particle_system.h"
 #include "engine/core/ref.h"
 #include "engine/core/sprite.h"
 #include "game/battle/zombie_item.h"
 
 class TopLayer;
 class MonsterItem;
+namespace eng {
+class FiniteTimeAction;
+}
 
 // The five main buttons of the deck and the list each shows.
 enum MAIN_BOTTUN_BTN_TYPE {
@@ -215,6 +220,9 @@ public:
 
 private:
     friend class GameTestAccess;
+    friend class HudTestAccess;
+    friend class BattlePlayAccess;
+    friend class HeroTestAccess;
 
     Game() = default;
     ~Game() override;
@@ -247,6 +255,78 @@ private:
     // Calls fn on every node GamePause / GameResume acts on.
     template <class F>
     void ForEachBattleNode(F&& fn);
+
+    // ---- heroes, summons and touch (5.5 - 5.7) ----
+    // An HP bar hidden until the first blow: bg (tag 33) centred at `top` on
+    // owner, holding its fill (tag 34) scaled to `fill`.
+    static void AddHpBar(eng::Node* owner, const std::string& bgPicture, const std::string& fillPicture, float top,
+                         float fill);
+    // A particle effect on parent, centred at `at`; it removes itself when spent.
+    static eng::ParticleSystem* AddParticle(eng::Node* parent, const std::string& plist, const eng::Vec2& at, int z);
+    // The blinking "touch" label centred on a figure.
+    static void AddTouchGuide(eng::Node* figure, int tag);
+    // The sprite's box widened by 10 each side and 5 below and above.
+    static eng::Rect TouchBox(const eng::Node* figure);
+    // Frames of one stem, run forever (action tag) after stopping that tag.
+    static void RunFramesForever(eng::Node* node, const std::vector<std::string>& frames, float delay, int tag);
+    // "Wow!" and the summoner's shout after a big dash or a big magic.
+    void ShowPraise(bool magic);
+    // The ready icon of a hero's skill (tag 60 man, 61 woman).
+    void MakeSkillIcon(eng::Sprite* hero, const std::string& picture, int tag);
+    // Every living zombie, with its walk stopped and `reaction` (from makeReaction) run as its walk.
+    template <class F>
+    void HoldLivingZombies(F&& makeReaction);
+    // A picture of the running magic: on the scene (or parent), in the magic list.
+    eng::Sprite* AddMagicSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& at,
+                                eng::Node* parent = nullptr);
+    void MakeMagicPictures(int magic);
+    // Monster sprite pieces fitted to its picture: HP bar, shadow width.
+    void FitMonsterParts(eng::Sprite* sprite);
+    void StartMonsterWalk(eng::Sprite* sprite, const MonsterItem* monster);
+    // The summoner's "Flower.plist" drifting right: a call or a tap.
+    void SummonFlower();
+
+    // ---- zombies, combat, stages and the tick (5.2 - 5.4, 5.11) ----
+    // Normal play: no special game and not the message game.
+    bool IsNormalPlay() const;
+    // What scales zombies: nStage, or the mode level in the special games.
+    int StageValue() const;
+    // The summoner's position (off the left edge of the road without him).
+    eng::Vec2 SummonerPoint() const;
+    // A zombie on the road at its depth with its hidden HP bar, in the list.
+    ZombieItem* AddZombie(ZOMBIE_TYPE kind, int picture, double atk, double def, double hp, const eng::Vec2& at);
+    void StartZombieFrames(ZombieItem* zombie);
+    // Runs a walk (tag 14) that ends with ZombieMoveDone; sets walking.
+    void RunZombieWalk(ZombieItem* zombie, eng::RefPtr<eng::FiniteTimeAction> walk);
+    // A normal or elite zombie's first walk: a run-game run, or towards the heroes.
+    void FirstWalkNormal(ZombieItem* zombie, bool elite, bool column, int index);
+    // Every living zombie but the bosses dies and pays its gold (a stage's end).
+    void KillFieldZombies();
+    // Monsters, their shadows, auras and HP bars stop and fade out.
+    void FadeOutBattleMonsters();
+    // The circle is lost (or the message game's time is up).
+    void LoseCircle();
+    void WinStage();
+    void ShootBeans();
+    void SendQuarterMarkWave();
+    void PlayTickGuides();
+    // The death of a zombie whose HP reached 0: its jump, fade, gold and DieZombie.
+    void RunZombieDeath(ZombieItem* zombie);
+    // The message-game monster's hit frames, `frameSeconds` each, then its idle loop.
+    void PlayMsgMonsterHit(ZombieItem* zombie, float frameSeconds);
+    // A number that hops off a unit: a child of owner at `at`, gone after 0.4 s.
+    void FloatNumber(eng::Node* owner, const std::string& text, float size, const eng::Color3B& color,
+                     const eng::Color4B& outline, const eng::Vec2& at, const eng::Vec2& jump, float height);
+    // The floating number, "Critical!", HP bar and tint of a blow on a zombie.
+    void ShowZombieHit(ZombieItem* zombie, double damage, bool critical);
+    // Coins of one death: the gold is paid at once, the coin flies to the counter.
+    void FlyCoin(eng::Node* from, float delay, bool quick);
+    // Effective stat value (with its treasure bonus).
+    static double StatValue(int type);
+    // The toast of a text key.
+    void Toast(const std::string& key, float seconds);
+    // The end of a special game: scene restart 1 s later.
+    void EndSpecialGame(const std::string& text, TALK_TYPE talker);
 
     // ---- state (5.1) ----
     TopLayer* m_pTopLayer = nullptr;

@@ -28,6 +28,7 @@ public:
     bool bDie = false;          // no longer collides, walks or is targeted
     bool bKnockBack = false;    // recoiling from a hit: does not collide
     bool bWalking = false;      // a walking action runs
+    unsigned long long nHitFrame = 0;  // director frame of the last blow
     eng::RefPtr<eng::Sprite> pSprite;  // a child of the battle scene
 
 private:

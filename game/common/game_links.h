@@ -18,4 +18,18 @@ struct GameLinks {
     std::string admobLink = "https://policies.google.com/privacy";
     std::string serviceTermsLink = "https://kestu.example.com/terms_ko.html";
     std::string privacyNoticeLink = "https://kestu.example.com/privacy_ko.html";
+    // Social share pages of the battle's share event, one per language; shareLink
+    // serves every other language.
+    std::string shareLinkKorean = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fko";
+    std::string shareLinkJapanese = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fja";
+    std::string shareLinkGerman = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fde";
+    std::string shareLinkFrench = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Ffr";
+    std::string shareLinkPortuguese = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fpt";
+    std::string shareLinkChinese = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fzh";
+    std::string shareLinkRussian = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fru";
+    std::string shareLink = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fen";
+    // Base address of the game server, ending in "/" (ServerHelper adds
+    // "GetServerTime.php" and "BraneInsertData.php"). Empty: this build has no
+    // game server and runs on device time.
+    std::string gameServer;
 };

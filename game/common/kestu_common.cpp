@@ -210,6 +210,29 @@ std::string KestuCommon::GetStringFromKey(const std::string& key, const std::str
     return host::current().getStringFromKey(key, defaultText).value_or("");
 }
 
+std::string KestuCommon::FormatText(const std::string& format, const std::string& value) {
+    std::string out;
+    bool filled = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        const char next = format[i + 1];
+        if (next == '%') {
+            out += '%';
+            ++i;
+        } else if (!filled && (next == 's' || next == 'd' || next == 'i')) {
+            out += value;
+            filled = true;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
 std::string KestuCommon::GetFont() { return GetStringFromKey("font_name", kDefaultFont); }
 std::string KestuCommon::GetFontForNumber() { return GetStringFromKey("font_name_number", kDefaultFont); }
 std::string KestuCommon::GetSystemFont() { return GetStringFromKey("font_system_name", kDefaultFont); }

@@ -87,6 +87,10 @@ public:
     // The host's text for key in the player's language (the default when it has
     // none); "" when the host cannot answer.
     static std::string GetStringFromKey(const std::string& key, const std::string& defaultText);
+    // A localised format with its one placeholder ("%s", "%d", "%i") filled with
+    // value. The format comes from the host, so it never reaches printf: any other
+    // conversion stays as written and "%%" prints "%".
+    static std::string FormatText(const std::string& format, const std::string& value);
     static std::string GetFont();
     static std::string GetFontForNumber();
     static std::string GetSystemFont();

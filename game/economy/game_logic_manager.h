@@ -37,6 +37,16 @@ public:
     int GetStageType() const;
     // Zombies of normal waves the stage sends before its boss.
     int GetGoalStageZombieNum() const;
+    // Picture number (1..18) of a normal-play zombie of the current stage.
+    int StageZombiePick() const;
+    // The critical roll: "nVal" per cent with the found "CRITICAL_ATK" treasure,
+    // never without it. Always takes one draw.
+    bool IsCriticalAtk() const;
+    // Gem price of the next gold-up step at the current "nGoldPer".
+    int UpdateGoldNeedDia() const;
+    // Labels of the extra buttons' panel (shown only with the display flags).
+    void UpdateHoner();
+    void UpdateGem();
 
     // Display flags of the extra buttons' panel; no screen shows that panel.
     bool m_bShowHoner = false;

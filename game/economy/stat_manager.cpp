@@ -87,32 +87,6 @@ std::string Text(const std::string& key, const std::string& defaultText = "") {
     return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
 }
 
-// Fills the one placeholder of a localised format ("%s", "%d") with value.
-// Texts come from outside the game, so they never reach printf: any other
-// conversion stays as it is written, and "%%" prints "%".
-std::string FormatText(const std::string& format, const std::string& value) {
-    std::string out;
-    bool filled = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 >= format.size()) {
-            out += format[i];
-            continue;
-        }
-        const char next = format[i + 1];
-        if (next == '%') {
-            out += '%';
-            ++i;
-        } else if (!filled && (next == 's' || next == 'd' || next == 'i')) {
-            out += value;
-            filled = true;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
 void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
 
 void ShowTuto(const std::string& text, TALK_TYPE talker) {
@@ -126,19 +100,22 @@ bool HasAdSkip() {
 
 // The reward pattern of every free thing that costs a video: an ad skip pays
 // at once; else a rewarded video, whose reward flag the caller sets; else the
-// error text. The first two wait for AdManager's UseAdSkip, HasVideoAd and
-// ShowVideoAd, which are not built yet.
+// error text.
 template <class Pay, class Flag>
 void PayWithVideo(Pay pay, Flag setRewardFlag, TALK_TYPE talker, bool playSound) {
-    // pending: AdManager* ads = AdManager::getInstance();
-    // pending: if (HasAdSkip()) { ads->UseAdSkip(); pay(); return; }
-    // pending: if (ads->HasVideoAd()) {
-    //     if (playSound) PlayEffect("btn1.wav");
-    //     KestuCommon::getInstance()->PauseBackGround();
-    //     setRewardFlag(ads);
-    //     ads->ShowVideoAd(1);
-    //     return;
-    // }
+    AdManager* ads = AdManager::getInstance();
+    if (HasAdSkip()) {
+        ads->UseAdSkip();
+        pay();
+        return;
+    }
+    if (ads->HasVideoAd()) {
+        if (playSound) PlayEffect("btn1.wav");
+        KestuCommon::getInstance()->PauseBackGround();
+        setRewardFlag(ads);
+        ads->ShowVideoAd(1);
+        return;
+    }
     ShowTuto(Text("ad_error", "ad_error"), talker);
 }
 
@@ -466,11 +443,10 @@ void StatManager::ChangeWeapon(bool man) {
             game->WomanRunAni();
         }
         const std::string name = Text((man ? "sword" : "magic") + std::to_string(weapon));
-        game->ShowTuto(FormatText(Text(man ? "change_man" : "change_woman"), name),
+        game->ShowTuto(KestuCommon::FormatText(Text(man ? "change_man" : "change_woman"), name),
                        man ? TALK_TYPE_MAN : TALK_TYPE_WOMAN, false);
     }
-    // The sword-change quest is 6, the magic-change quest 5.
-    // pending: QuestManager::getInstance()->IncreaseQuestData(man ? 6 : 5);
+    QuestManager::getInstance()->IncreaseQuestData(man ? MISSION_TYPE_CHANGE_SWORD : MISSION_TYPE_CHANGE_MAGIC);
     CoolTimeManager::getInstance()->StartCoolTime(man ? "MAN_COOL" : "WOMAN_COOL");
     (man ? m_pStatData->bManOpen : m_pStatData->bWomanOpen) = false;
     MakeSwordBlock();
@@ -544,7 +520,7 @@ void StatManager::EnterRunGame(eng::Ref*) {
     GameLogicData* logic = LogicData();
     if (!logic) return;
     if (logic->nBestStage <= kRunGameLockStage) {
-        ShowTuto(FormatText(Text("lock_stage"), std::to_string(kRunGameLockStage)), TALK_TYPE_MAN);
+        ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(kRunGameLockStage)), TALK_TYPE_MAN);
         return;
     }
     if (logic->nRunGameFree > 0) {
@@ -560,7 +536,7 @@ void StatManager::StartRunGame() {
     PlayEffect("btn.wav");
     GameLogicManager* logic = GameLogicManager::getInstance();
     logic->SetRunGame(true);
-    // pending: SkillManager::getInstance()->MakeAllMonsterNotBattle();
+    SkillManager::getInstance()->MakeAllMonsterNotBattle();
     ChargeHP();
     logic->ResetStage();
     SkillManager::getInstance()->ResetForGame();
@@ -584,7 +560,7 @@ void StatManager::CheckOpenMonster() {
     if (!m_pStatData) return;
     const long long kills = static_cast<long long>(m_pStatData->nDestroyZ);
     if (!IsOpenMonsterKills(kills)) return;
-    // pending: SkillManager::getInstance()->CheckOpenMonster(static_cast<int>(kills));
+    SkillManager::getInstance()->CheckOpenMonster(static_cast<int>(kills));
 }
 
 // ---- the list ----
@@ -619,9 +595,10 @@ eng::Node* StatManager::BlockContent(int tag) const {
     return slot ? slot->getChildByTag(kTagBlockContent) : nullptr;
 }
 
-eng::Node* StatManager::RebuildBlock(int tag, const std::string& picture, const std::string& portrait) {
-    if (!IsListAlive()) return nullptr;
-    eng::Node* slot = m_pContentLayer->getChildByTag(tag);
+namespace {
+
+// A block's content (tag 97) replaced by a fresh picture holding the portrait.
+eng::Node* ResetContent(eng::Node* slot, const std::string& picture, const std::string& portrait) {
     if (!slot) return nullptr;
     slot->removeChildByTag(kTagBlockContent);
     auto content = MakeSprite(picture, eng::Vec2(0.0f, 0.0f), eng::Vec2::ZERO);
@@ -631,6 +608,13 @@ eng::Node* StatManager::RebuildBlock(int tag, const std::string& picture, const 
     eng::Node* node = content.get();
     slot->addChild(content, 0, kTagBlockContent);
     return node;
+}
+
+}  // namespace
+
+eng::Node* StatManager::RebuildBlock(int tag, const std::string& picture, const std::string& portrait) {
+    if (!IsListAlive()) return nullptr;
+    return ResetContent(m_pContentLayer->getChildByTag(tag), picture, portrait);
 }
 
 void StatManager::ShowStatList(eng::Node* host) {
@@ -767,9 +751,14 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
 }
 
 void StatManager::MakeGoldUpBlock() {
+    if (!IsListAlive()) return;
+    FillGoldUpBlock(m_pContentLayer->getChildByTag(kTagGoldUpBlock), [this](eng::Ref* s) { TouchGoldUp(s); });
+}
+
+void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
     const GameLogicData* logic = LogicData();
     if (!logic) return;
-    eng::Node* content = RebuildBlock(kTagGoldUpBlock, "block4.png", "ZombieGold_Front.png");
+    eng::Node* content = ResetContent(slot, "block4.png", "ZombieGold_Front.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const int step = logic->nGoldPer;
@@ -790,7 +779,7 @@ void StatManager::MakeGoldUpBlock() {
     content->addChild(MakeLabel(std::to_string(next) + "G", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(182.0f, midY - 10.0f), true),
                       1);
-    eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { TouchGoldUp(s); }, 0);
+    eng::Node* button = AddRowButton(content, true, "buy_btn.png", std::move(touch), 0);
     DecorateButton(button, Text("gold_up"), "Gem_icon.png", std::to_string(GetGoldUpPrice(step)));
 }
 
@@ -911,9 +900,9 @@ void StatManager::MakeRunGameBlock() {
     if (busy) {
         record = Text("busy");
     } else {
-        record = FormatText(Text("now_record"), std::to_string(logic->nBestRun));
+        record = KestuCommon::FormatText(Text("now_record"), std::to_string(logic->nBestRun));
         const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(GameServiceIds::Get().leaderboardRun));
-        if (rank > 0) record += " " + FormatText(Text("now_rank"), std::to_string(rank));
+        if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
     }
     content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY - 20.0f)),

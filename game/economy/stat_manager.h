@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/menu.h"
 #include "engine/core/ref.h"
 
 class StatData;
@@ -95,6 +96,9 @@ public:
     bool IsStatListShown() const { return m_bShowList; }
     void MakeStatList();
     void MakeGoldUpBlock();
+    // The gold-up block's content (tag 97) rebuilt in slot, whatever list it is
+    // in; touch is its button's callback.
+    static void FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch);
     void MakeRunGameBlock();
     void MakeStatBlock(STAT_TYPE type);
     void MakeSwordBlock();

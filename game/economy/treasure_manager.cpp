@@ -1,7 +1,104 @@
 #include "game/economy/treasure_manager.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/core/action.h"
+#include "engine/core/director.h"
+#include "engine/core/label.h"
 #include "engine/core/sprite.h"
+#include "engine/services/clock.h"
+#include "game/app/application.h"
+#include "game/app/main_scene.h"
+#include "game/battle/game.h"
+#include "game/common/kestu_common.h"
+#include "game/economy/cool_time_manager.h"
+#include "game/economy/game_logic_manager.h"
+#include "game/economy/list_blocks.h"
+#include "game/economy/quest_manager.h"
+#include "game/economy/shop_manager.h"
+#include "game/economy/skill_manager.h"
+#include "game/economy/stat_manager.h"
+#include "game/online/ad_manager.h"
+#include "game/online/game_service_ids.h"
+#include "game/persistence/game_logic_data.h"
+#include "game/persistence/stat_data.h"
 #include "game/persistence/treasure_data.h"
+#include "game/ui/game_helper.h"
+
+using namespace ListBlocks;
+
+namespace {
+
+// Node tags of the treasure list.
+constexpr int kTagListBg = 56;
+constexpr int kTagRowBase = 100;
+constexpr int kTagDungeonBase = 148;  // + kind: 149, 150
+constexpr int kTagRaidBlock = 164;
+constexpr int kTagStatus = 98;
+
+constexpr int kKindFirst = 1;
+constexpr int kKindSecond = 2;
+constexpr int kSecondsPerGem = 600;
+constexpr uint8_t kUnknownOpacity = 150;
+const eng::Color3B kBrown(71, 30, 27);
+
+GameHelper* Helper() { return GameHelper::getInstance(); }
+Game* BattleScene() { return Helper()->pGame; }
+Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
+GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
+StatData* Wallet() { return StatManager::getInstance()->GetStatData(); }
+void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
+
+void ShowTuto(const std::string& text, TALK_TYPE talker) {
+    if (Game* game = BattleScene()) game->ShowTuto(text, talker, false);
+}
+
+std::string TreasureName(int id) { return Text("treasure" + std::to_string(id), "Kestu Studio"); }
+
+int TagOf(eng::Ref* sender) {
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    return node ? node->getTag() : 0;
+}
+
+bool& FreeFlag(TreasureData* data, int kind) {
+    return kind == kKindFirst ? data->bTreasure1Open : data->bTreasure2Open;
+}
+
+// Seconds of a random span drawn in hundredths, both ends included.
+float RandomSeconds(float low, float high) {
+    const int n = KestuCommon::getInstance()->GetRandom(static_cast<int>(low * 100.0f), static_cast<int>(high * 100.0f));
+    return static_cast<float>(n) / 100.0f;
+}
+
+eng::RefPtr<eng::Animate> DwarfFrames(int frames) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= frames; ++n) names.push_back("dworfS_0" + std::to_string(n) + ".png");
+    return eng::Animate::create(eng::Animation::create(names, 0.2f));
+}
+
+// The dwarf of a busy dungeon: four steps of 50 points one way and four back,
+// each step followed by a rest, turning round after a short pause.
+eng::RefPtr<eng::RepeatForever> DwarfPatrol() {
+    std::vector<eng::RefPtr<eng::FiniteTimeAction>> legs;
+    for (int way = 0; way < 2; ++way) {
+        legs.push_back(eng::DelayTime::create(RandomSeconds(2.0f, 2.5f)));
+        legs.push_back(eng::FlipX::create(way == 1));
+        for (int step = 0; step < 4; ++step) {
+            legs.push_back(eng::MoveBy::create(RandomSeconds(4.0f, 5.0f), eng::Vec2(way == 0 ? 50.0f : -50.0f, 0.0f)));
+            legs.push_back(eng::DelayTime::create(4.0f));
+        }
+    }
+    return eng::RepeatForever::create(eng::Sequence::createWithArray(legs));
+}
+
+eng::RefPtr<eng::RepeatForever> Blinking() {
+    return eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f)));
+}
+
+}  // namespace
 
 TreasureManager* TreasureManager::getInstance() {
     static TreasureManager* instance = new TreasureManager();
@@ -14,7 +111,19 @@ TreasureManager::~TreasureManager() = default;
 void TreasureManager::InitData() {
     m_pTreasureData = std::make_unique<TreasureData>();
     m_pTreasureData->LoadData();
+    m_pHost = nullptr;
+    m_pListBg = nullptr;
+    m_pContentLayer = nullptr;
     m_bShowList = false;
+}
+
+TreasureItem* TreasureManager::GetTreasureItem(int id) const {
+    if (!m_pTreasureData) return nullptr;
+    const auto& list = m_pTreasureData->arTreasureList;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (*it && (*it)->nTreasure_id == id) return it->get();
+    }
+    return nullptr;
 }
 
 int TreasureManager::GetTreasureVal(int id) const {
@@ -33,14 +142,397 @@ int TreasureManager::GetTreasureValByType(const std::string& type) const {
     return 0;
 }
 
+// ---- rules ----
+
+int TreasureManager::GetOpenGemPrice(int secondsLeft) { return std::max(1, secondsLeft / kSecondsPerGem); }
+
+bool TreasureManager::CanLevelUp(const TreasureItem* item) {
+    // A stored level above a lowered limit counts as at the limit.
+    return item != nullptr && (item->nTreasure_id <= kLastUnlimitedId || item->nNowLevel < item->nMaxLevel);
+}
+
+int TreasureManager::NextPrice(int price) {
+    // In integers, so 5 x 1.2 is 6 and never 5.999...; prices of the unlimited
+    // treasures would pass the int range after about a hundred levels.
+    const long long grown = static_cast<long long>(price) * 12 / 10;
+    return static_cast<int>(std::min<long long>(grown, INT_MAX));
+}
+
+const char* TreasureManager::DungeonCoolTime(int kind) { return kind == kKindFirst ? "TREA_COOL1" : "TREA_COOL2"; }
+
+void TreasureManager::LevelUp(TreasureItem* item) {
+    item->nNowLevel += 1;
+    item->nVal += item->nPlusVal;
+    item->nPrice = NextPrice(item->nPrice);
+}
+
+bool TreasureManager::FindOrLevelUp(TreasureItem* item) {
+    const double now = static_cast<double>(eng::Clock::now());
+    const std::string name = TreasureName(item->nTreasure_id);
+    if (!item->bEnable) {
+        item->bEnable = true;
+        item->nNowLevel += 1;
+        item->nPickNum = now;
+        QuestManager::getInstance()->IncreaseTr();
+        ShowTuto(KestuCommon::FormatText(Text("find_treasure_msg"), name), TALK_TYPE_TREASURE);
+        return true;
+    }
+    if (!CanLevelUp(item)) return false;
+    LevelUp(item);
+    item->nPickNum = now;
+    ShowTuto(KestuCommon::FormatText(Text("again_treasure_msg"), name), TALK_TYPE_TREASURE);
+    return true;
+}
+
+// ---- buttons ----
+
+void TreasureManager::TreasureLevelUp(eng::Ref* sender) {
+    if (Helper()->bPopupOpen) return;
+    PlayEffect("btn1.wav");
+    TreasureItem* item = GetTreasureItem(TagOf(sender));
+    StatData* wallet = Wallet();
+    if (!item || !wallet || !item->bEnable || !CanLevelUp(item) || wallet->nDevil < item->nPrice) return;
+    wallet->nDevil -= item->nPrice;
+    if (Game* game = BattleScene()) game->UpdateDevil();
+    LevelUp(item);
+    MakeTreasureBlock(item);
+}
+
+void TreasureManager::OpenTreasure(eng::Ref* sender) {
+    if (Helper()->bPopupOpen) return;
+    const int kind = TagOf(sender);
+    if (kind == kKindFirst || kind == kKindSecond) OpenDungeon(kind);
+}
+
+void TreasureManager::OpenDungeon(int kind) {
+    StatData* wallet = Wallet();
+    if (!m_pTreasureData || !wallet) return;
+    CoolTimeManager* cool = CoolTimeManager::getInstance();
+    const char* coolTime = DungeonCoolTime(kind);
+    bool& free = FreeFlag(m_pTreasureData.get(), kind);
+    if (!free) {
+        const int cost = GetOpenGemPrice(cool->GetRemainCoolTimeGap(coolTime));
+        if (wallet->nGem < cost) {
+            PlayEffect("btn1.wav");
+            ShowTuto(Text("need_gem_ori", "Gem"), TALK_TYPE_TREASURE);
+            return;
+        }
+        wallet->nGem -= cost;
+        if (Game* game = BattleScene()) game->UpdateGem();
+    }
+
+    PlayEffect("btn1.wav");
+    KestuCommon* common = KestuCommon::getInstance();
+    const int id = kind == kKindFirst ? common->GetRandom(1, kLastUnlimitedId)
+                                      : common->GetRandom(kLastUnlimitedId + 1, kTreasureCount);
+    TreasureItem* item = GetTreasureItem(id);
+    if (item && !FindOrLevelUp(item)) {
+        wallet->nDevil += kMaxedTreasureDevil;
+        if (Game* game = BattleScene()) game->UpdateDevil();
+        ShowTuto(Text("get_find_devil"), TALK_TYPE_TREASURE);
+    }
+    QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_DUNGEON);
+    if (item) MakeTreasureBlock(item);
+    cool->StartCoolTime(coolTime);
+
+    free = false;
+    if (kind == kKindFirst) {
+        m_pTreasureData->nDungeon = m_pTreasureData->nDungeon >= kDungeonPictures ? 1 : m_pTreasureData->nDungeon + 1;
+    } else {
+        m_pTreasureData->nDungeon2 = m_pTreasureData->nDungeon2 <= 1 ? kDungeonPictures : m_pTreasureData->nDungeon2 - 1;
+    }
+    MakeTreasureList();
+    if (Game* game = BattleScene()) game->MakeMainBtn();
+}
+
+void TreasureManager::OpenTreasureForRaid() {
+    if (!m_pTreasureData) return;
+    PlayEffect("btn1.wav");
+    // Treasures 1..6 have no limit, so the raid always finds or levels one.
+    if (TreasureItem* item = GetTreasureItem(KestuCommon::getInstance()->GetRandom(1, kLastUnlimitedId))) {
+        FindOrLevelUp(item);
+    }
+    MakeTreasureList();
+    Application::SaveDataAll();
+}
+
+void TreasureManager::EnterRunGame(eng::Ref*) {
+    if (Helper()->bPopupOpen) return;
+    PlayEffect("btn1.wav");
+    GameLogicData* logic = LogicData();
+    if (!logic) return;
+    if (logic->nBestStage <= kRaidLockStage) {
+        ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(kRaidLockStage)), TALK_TYPE_GOD);
+        return;
+    }
+    if (logic->nRunGameFree3 > 0) {
+        logic->nRunGameFree3 -= 1;
+        StartRunGame();
+        return;
+    }
+    PayWithVideo([this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bTreasureRunGameReward = true; },
+                 TALK_TYPE_MAN, false);
+}
+
+void TreasureManager::StartRunGame() {
+    GameLogicManager* logic = GameLogicManager::getInstance();
+    logic->SetRaidGame(true);
+    PlayEffect("btn.wav");
+    SkillManager::getInstance()->MakeAllMonsterNotBattle();
+    StatManager::getInstance()->ChargeHP();
+    logic->ResetStage();
+    SkillManager::getInstance()->ResetForGame();
+    ShopManager::getInstance()->HideShopList();
+    QuestManager::getInstance()->HideQuestList();
+    StatManager::getInstance()->HideStatList();
+    HideTreasureList();
+    SkillManager::getInstance()->HideSkillList();
+    Helper()->bDirectGame = true;
+    eng::Director::getInstance()->replaceScene(Main::createScene());
+}
+
+// ---- once a second ----
+
+void TreasureManager::CheckCoolTime() {
+    if (!m_pTreasureData) return;
+    CoolTimeManager* cool = CoolTimeManager::getInstance();
+    for (int kind = kKindFirst; kind <= kKindSecond; ++kind) {
+        const char* coolTime = DungeonCoolTime(kind);
+        bool& free = FreeFlag(m_pTreasureData.get(), kind);
+        if (cool->CheckCoolTimeDone(coolTime)) {
+            if (free) continue;
+            free = true;
+            if (Game* game = ActiveBattle()) game->MakeMainBtn();
+            MakeDungeonBlock(kind);
+            continue;
+        }
+        if (!IsListAlive()) continue;
+        eng::Node* slot = m_pContentLayer->getChildByTag(kTagDungeonBase + kind);
+        eng::Node* content = slot ? slot->getChildByTag(kTagBlockContent) : nullptr;
+        if (auto* status = content ? content->getChildByTag<eng::Label>(kTagStatus) : nullptr) {
+            status->setString(Text("pick_treasure", "Finding..") + " " + cool->GetRemainCoolTimeStr(coolTime));
+        }
+    }
+}
+
+void TreasureManager::CheckBtnEnable() {
+    const StatData* wallet = Wallet();
+    if (!m_pTreasureData || !wallet || !IsListAlive()) return;
+    for (const auto& item : m_pTreasureData->arTreasureList) {
+        if (!item->bEnable || !CanLevelUp(item.get())) continue;
+        if (item->bCanBuy == (wallet->nDevil >= item->nPrice)) continue;
+        MakeTreasureBlock(item.get());
+        if (Game* game = ActiveBattle()) game->MakeMainBtn();
+    }
+}
+
+bool TreasureManager::IsUpgradeEnable() const {
+    if (!m_pTreasureData) return false;
+    const auto& list = m_pTreasureData->arTreasureList;
+    return std::any_of(list.rbegin(), list.rend(), [](const eng::RefPtr<TreasureItem>& item) {
+        return item->bEnable && CanLevelUp(item.get()) && item->bCanBuy;
+    });
+}
+
+// ---- the list ----
+
+bool TreasureManager::IsListAlive() const {
+    return m_bShowList && m_pHost && m_pListBg && m_pContentLayer && m_pListBg->getParent() == m_pHost.get();
+}
+
+eng::Node* TreasureManager::RowContent(int tag, const char* picture) {
+    if (!IsListAlive()) return nullptr;
+    eng::Node* slot = m_pContentLayer->getChildByTag(tag);
+    return slot ? ResetBlockContent(slot, picture) : nullptr;
+}
+
 void TreasureManager::ShowTreasureList(eng::Node* host) {
-    // Not built yet: the treasure list.
+    if (!host) return;
+    m_pHost = host;
+    m_pListBg = AddListBackground(host, kTagListBg);
+    m_bShowList = true;
+    MakeTreasureList();
 }
 
 void TreasureManager::HideTreasureList() {
     if (!m_bShowList) return;
-    m_bShowList = false;
-    if (m_pListBg != nullptr) m_pListBg->removeFromParent();
+    if (m_pListBg) m_pListBg->removeFromParent();
     m_pListBg = nullptr;
     m_pContentLayer = nullptr;
+    m_pHost = nullptr;
+    m_bShowList = false;
+}
+
+void TreasureManager::MakeTreasureList() {
+    if (!m_pTreasureData || !m_bShowList || !m_pListBg) return;
+    // The stored list takes this order too: the last found ends up on top.
+    auto& list = m_pTreasureData->arTreasureList;
+    std::stable_sort(list.begin(), list.end(), [](const eng::RefPtr<TreasureItem>& a, const eng::RefPtr<TreasureItem>& b) {
+        return a->nPickNum < b->nPickNum;
+    });
+
+    const GameLogicData* logic = LogicData();
+    const bool raidOnTop = logic && logic->nBestStage > kRaidLockStage;
+    std::vector<BlockSlot> slots;
+    if (raidOnTop) slots.push_back({kTagRaidBlock, "block3.png"});
+    slots.push_back({kTagDungeonBase + kKindSecond, "block2.png"});
+    slots.push_back({kTagDungeonBase + kKindFirst, "block2.png"});
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const int id = (*it)->nTreasure_id;
+        slots.push_back({kTagRowBase + id, id <= kLastUnlimitedId ? "block2.png" : "block.png"});
+    }
+    if (!raidOnTop) slots.push_back({kTagRaidBlock, "block3.png"});
+
+    m_pContentLayer = BuildBlockList(m_pListBg.get(), slots, kTagRaidBlock);
+    MakeRunGameBlock();
+    MakeDungeonBlock(kKindFirst);
+    MakeDungeonBlock(kKindSecond);
+    for (const auto& item : list) MakeTreasureBlock(item.get());
+}
+
+void TreasureManager::MakeTreasureBlock(TreasureItem* item) {
+    if (!item) return;
+    const int id = item->nTreasure_id;
+    const bool unlimited = id <= kLastUnlimitedId;
+    const char* picture = unlimited ? "block2.png" : "block.png";
+    eng::Node* content = RowContent(kTagRowBase + id, picture);
+    if (!content) return;
+    const float midY = content->getContentSize().height / 2.0f;
+    const bool found = item->bEnable;
+
+    auto frame = MakeSprite(unlimited ? "treasureBg1.png" : "treasureBg2.png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                            eng::Vec2(5.0f, midY));
+    const eng::Size frameSize = frame->getContentSize();
+    if (found) {
+        frame->addChild(MakeSprite("treasure" + std::to_string(id) + ".png", eng::Vec2::ANCHOR_MIDDLE,
+                                   eng::Vec2(frameSize.width / 2.0f, frameSize.height / 2.0f)),
+                        1);
+    } else {
+        frame->setOpacity(kUnknownOpacity);
+    }
+    content->addChild(frame, 1);
+
+    const float textX = 5.0f + frameSize.width + 5.0f;
+    std::string title = "?????????????";
+    if (found) {
+        title = "Lv." + std::to_string(item->nNowLevel);
+        if (!unlimited) title += " / " + std::to_string(item->nMaxLevel);
+        title += "  " + TreasureName(id);
+    }
+    auto titleLabel = MakeLabel(title, 13, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY + 20.0f));
+    if (!found) titleLabel->setOpacity(kUnknownOpacity);
+    content->addChild(titleLabel, 1);
+
+    const std::string desc = found ? KestuCommon::FormatText(Text("treasure" + std::to_string(id) + "_desc", "Treasure"),
+                                                             std::to_string(item->nVal))
+                                   : Text("treasure_not_desc");
+    auto descLabel = MakeLabel(desc, 12, kBrown, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, midY - 8.0f));
+    descLabel->setDimensions(235.0f, 27.0f);
+    if (found) descLabel->enableOutline(eng::Color4B(255, 255, 255, 255), 1);
+    content->addChild(descLabel, 1);
+
+    const StatData* wallet = Wallet();
+    const bool able = found && CanLevelUp(item);
+    const bool affordable = able && wallet && wallet->nDevil >= item->nPrice;
+    item->bCanBuy = affordable;
+    eng::Node* button = AddRowButton(content, affordable, "buy_btn.png", [this](eng::Ref* s) { TreasureLevelUp(s); }, id);
+    if (able) {
+        DecorateButton(button, Text("levelup"), "Devil_icon.png", KestuCommon::TransNumberPostfix(item->nPrice));
+        if (affordable) AddNotice(button);
+    } else {
+        DecorateButton(button, found ? "MAX" : Text("not_find"), "", "");
+    }
+}
+
+void TreasureManager::MakeDungeonBlock(int kind) {
+    if (!m_pTreasureData) return;
+    eng::Node* content = RowContent(kTagDungeonBase + kind, "block2.png");
+    if (!content) return;
+    const eng::Size size = content->getContentSize();
+    const bool free = FreeFlag(m_pTreasureData.get(), kind);
+    const int pictureNumber = kind == kKindFirst ? m_pTreasureData->nDungeon : m_pTreasureData->nDungeon2;
+
+    auto dungeon = MakeSprite("Work_Bg_" + std::to_string(pictureNumber) + ".png", eng::Vec2::ANCHOR_MIDDLE,
+                              eng::Vec2(size.width / 2.0f, size.height / 2.0f));
+    const eng::Size dungeonSize = dungeon->getContentSize();
+    dungeon->addChild(MakeSprite("dungeon_top.png", eng::Vec2::ANCHOR_MIDDLE_TOP,
+                                 eng::Vec2(dungeonSize.width / 2.0f, dungeonSize.height)),
+                      1);
+    content->addChild(dungeon, 0);
+    auto icon = MakeSprite("Treasure_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, size.height / 2.0f));
+    const float textX = 5.0f + icon->getContentSize().width + 5.0f;
+    content->addChild(icon, 1);
+
+    auto dwarf = MakeSprite("dworfS_01.png", eng::Vec2(0.0f, 0.0f), eng::Vec2(textX, 4.0f));
+    if (free) {
+        dwarf->runAction(eng::RepeatForever::create(DwarfFrames(2)));
+    } else {
+        dwarf->runAction(eng::RepeatForever::create(DwarfFrames(3)));
+        dwarf->runAction(DwarfPatrol());
+    }
+    content->addChild(dwarf, 2);
+
+    const char* coolTime = DungeonCoolTime(kind);
+    CoolTimeManager* cool = CoolTimeManager::getInstance();
+    const std::string status = free ? Text("find_treasure", "Done!")
+                                    : Text("pick_treasure", "Finding..") + " " + cool->GetRemainCoolTimeStr(coolTime);
+    auto statusLabel = MakeLabel(status, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                 eng::Vec2(textX, size.height - 18.0f));
+    statusLabel->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
+    if (free) statusLabel->runAction(Blinking());
+    content->addChild(statusLabel, 3, kTagStatus);
+
+    eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { OpenTreasure(s); }, kind);
+    if (free) {
+        DecorateButton(button, Text("open_it", "Open"), "", "");
+        AddNotice(button);
+        return;
+    }
+    DecorateButton(button, Text("just_open", "Open Now"), "Gem_icon.png",
+                   std::to_string(GetOpenGemPrice(cool->GetRemainCoolTimeGap(coolTime))));
+}
+
+void TreasureManager::MakeRunGameBlock() {
+    const GameLogicData* logic = LogicData();
+    if (!logic) return;
+    eng::Node* content = RowContent(kTagRaidBlock, "block3.png");
+    if (!content) return;
+    const float midY = content->getContentSize().height / 2.0f;
+    auto portrait = MakeSprite("God_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, midY));
+    const float textX = 5.0f + portrait->getContentSize().width + 5.0f;
+    content->addChild(portrait, 1);
+    const bool busy = GameLogicManager::getInstance()->IsRaidGame();
+
+    content->addChild(MakeLabel(Text("raid_game"), 13, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY + 22.0f)),
+                      1);
+    content->addChild(MakeLabel(Text("raid_game_desc"), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY + 2.0f)),
+                      1);
+    std::string record;
+    if (busy) {
+        record = Text("busy");
+    } else {
+        record = KestuCommon::FormatText(Text("raid_game_record"), std::to_string(std::max(logic->nBestRun3, 1)));
+        const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(GameServiceIds::Get().leaderboardRaid));
+        if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
+    }
+    content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY - 20.0f)),
+                      1);
+
+    if (busy) {
+        DecorateButton(AddRowButton(content, false, "", nullptr, 0), Text("busy"), "", "");
+        return;
+    }
+    eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { EnterRunGame(s); }, 0);
+    if (logic->nRunGameFree3 > 0) {
+        DecorateButton(button, Text("free_enter"), "",
+                       std::to_string(logic->nRunGameFree3) + "/" + std::to_string(kFreeRaids));
+        return;
+    }
+    DecorateButton(button, Text("start", "enter"), "", "");
+    const eng::Size size = button->getContentSize();
+    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.3f));
 }

@@ -1,5 +1,53 @@
 #include "game/online/server_helper.h"
 
+#include <cJSON.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/services/clock.h"
+#include "engine/services/http_client.h"
+#include "engine/services/log.h"
+#include "engine/services/message_box.h"
+#include "game/battle/game.h"
+#include "game/common/kestu_common.h"
+#include "game/economy/cool_time_manager.h"
+#include "game/economy/game_logic_manager.h"
+#include "game/economy/shop_manager.h"
+#include "game/economy/stat_manager.h"
+#include "game/online/ad_manager.h"
+#include "game/persistence/game_helper_data.h"
+#include "game/persistence/game_logic_data.h"
+#include "game/persistence/stat_data.h"
+#include "game/persistence/stat_item.h"
+#include "game/ui/game_helper.h"
+
+namespace {
+
+using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
+
+std::string Seconds() { return std::to_string(eng::Clock::now()); }
+
+// A positive decimal amount that fits an int, else 0.
+int GiftAmount(const std::string& text) {
+    if (text.empty() || text.size() > 9) return 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+    }
+    return std::atoi(text.c_str());
+}
+
+// Adds without overflowing the stored int.
+void AddClamped(int& balance, int amount) {
+    const long long sum = static_cast<long long>(balance) + amount;
+    balance = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
+}
+
+}  // namespace
+
 ServerHelper* ServerHelper::getInstance() {
     static ServerHelper* instance = [] {
         auto* helper = new ServerHelper();
@@ -9,10 +57,156 @@ ServerHelper* ServerHelper::getInstance() {
     return instance;
 }
 
+std::string ServerHelper::UserIdForRequest() {
+    GameHelper* helper = GameHelper::getInstance();
+    const GameHelperData* data = helper->GetGameHelperData();
+    if (data != nullptr && !data->bIdFix) helper->GetUserIdFromOS();
+    return helper->GetUserId();
+}
+
+std::string ServerHelper::ServerUrl(const std::string& path) {
+    const std::string& base = KestuCommon::getInstance()->GetLinks().gameServer;
+    return base.empty() ? std::string() : base + path;
+}
+
 void ServerHelper::GetCurrentServerTime() {
-    // Not built yet: the "CHK_TIME" request.
+    const std::string body = eng::formEncode({{"userid", UserIdForRequest()}, {"app", "brane"}, {"g_date", Seconds()}});
+    RequestServer(ServerUrl("GetServerTime.php"), body, kCheckTime);
 }
 
 void ServerHelper::InsertUserData() {
-    // Not built yet: the "INSERT_USER" request.
+    if (!GameHelper::getInstance()->bServerReached) return;
+    const GameLogicData* logic = GameLogicManager::getInstance()->GetGameLogicData();
+    const StatData* stat = StatManager::getInstance()->GetStatData();
+    const StatItem* magic = StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_MA_ATK);
+    if (logic == nullptr || stat == nullptr) return;
+    const std::string body = eng::formEncode({
+        {"userid", UserIdForRequest()},
+        {"stage", std::to_string(logic->nStage)},
+        {"level", std::to_string(magic ? magic->nLevel : 0)},
+        {"gem", std::to_string(stat->nGem)},
+        {"devil", std::to_string(stat->nDevil)},
+        {"u_date", Seconds()},
+    });
+    RequestServer(ServerUrl("BraneInsertData.php"), body, kInsertUser);
+}
+
+void ServerHelper::RequestServer(const std::string& url, const std::string& body, const std::string& kind) {
+    if (url.empty()) {
+        // No server in this build: answered at once as a request that got no reply.
+        eng::log("ServerHelper: no game server address is set; %s runs offline", kind.c_str());
+        eng::HttpResponse none;
+        none.tag = kind;
+        none.error = "no game server address";
+        onHttpRequestCompleted(nullptr, none);
+        return;
+    }
+    eng::HttpClient& client = eng::HttpClient::instance();
+    // The singleton is never released, so the callback may hold it.
+    client.post(url, body, kind,
+                [this, &client](const eng::HttpResponse& response) { onHttpRequestCompleted(&client, response); });
+}
+
+void ServerHelper::onHttpRequestCompleted(eng::HttpClient* client, const eng::HttpResponse& response) {
+    (void)client;
+    if (!response.ok) {
+        ControllServerData(response.tag, 0, std::string());
+        return;
+    }
+    ControllServerData(response.tag, response.status, response.body);
+}
+
+void ServerHelper::ControllServerData(const std::string& kind, long status, const std::string& body) {
+    KestuCommon::HideSystemLoadingUI();
+    if (kind != kCheckTime) return;  // INSERT_USER's reply says nothing we use
+
+    if (status == 200) {
+        ApplyServerTime(body);
+        return;
+    }
+    eng::log("ServerHelper: CHK_TIME failed (status %ld); running on device time", status);
+    GameHelper::getInstance()->bServerReached = false;
+    CoolTimeManager::getInstance()->AdjustCoolTime();
+}
+
+void ServerHelper::ApplyServerTime(const std::string& body) {
+    Json json(cJSON_ParseWithLength(body.data(), body.size()), &cJSON_Delete);
+    const cJSON* reply = json.get();
+    const cJSON* currentTime = cJSON_IsObject(reply) ? cJSON_GetObjectItemCaseSensitive(reply, "currentTime") : nullptr;
+    CoolTimeManager* coolTime = CoolTimeManager::getInstance();
+    if (!cJSON_IsNumber(currentTime)) {
+        // Without the server's clock the reply cannot anchor anything.
+        eng::log("ServerHelper: CHK_TIME reply is not a time reply (%zu bytes); running on device time", body.size());
+        GameHelper::getInstance()->bServerReached = false;
+        coolTime->AdjustCoolTime();
+        return;
+    }
+
+    const cJSON* adType = cJSON_GetObjectItemCaseSensitive(reply, "adtype");
+    if (cJSON_IsNumber(adType)) AdManager::getInstance()->SetAdType(adType->valueint);
+
+    const int64_t serverTime = static_cast<int64_t>(currentTime->valuedouble);
+    coolTime->SetTimeServerGap(static_cast<long>(serverTime));
+    GameHelper::getInstance()->bServerReached = true;
+
+    // A clock set forward would credit the timers time that never passed.
+    const int64_t ahead = eng::Clock::now() - serverTime;
+    if (ahead > kClockToleranceSeconds) {
+        eng::log("ServerHelper: the device clock is %lld s ahead of the server; timers not credited",
+                 static_cast<long long>(ahead));
+    } else {
+        coolTime->AdjustCoolTime();
+    }
+
+    const cJSON* gift = cJSON_GetObjectItemCaseSensitive(reply, "gift");
+    if (cJSON_IsString(gift) && gift->valuestring != nullptr) ApplyGift(gift->valuestring);
+}
+
+void ServerHelper::ApplyGift(const std::string& gift) {
+    if (gift.empty() || gift == "NO") return;
+    ShopManager* shop = ShopManager::getInstance();
+    if (gift == "adskip") {
+        shop->BuyDoneAdSkip();
+    } else if (gift == "skill_package") {
+        shop->BuyDoneSkillPackage();
+    } else if (gift == "gem_package") {
+        shop->BuyDoneTenGemPackage();
+    } else if (gift == "monster_package") {
+        shop->BuyDoneFiveMnsterPackage();
+    } else {
+        const size_t first = gift.find('_');
+        if (first == std::string::npos) return;
+        ApplyCurrencyGift(gift.substr(0, first), GiftAmount(gift.substr(gift.rfind('_') + 1)));
+    }
+}
+
+void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
+    StatData* stat = StatManager::getInstance()->GetStatData();
+    if (stat == nullptr || amount <= 0) return;
+    const std::string amountText = std::to_string(amount);
+    std::string text;
+    if (kind == "Gem") {
+        AddClamped(stat->nGem, amount);
+        text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("iap_money_done", "Get %s Gems!"), amountText);
+    } else if (kind == "Devil") {
+        AddClamped(stat->nDevil, amount);
+        text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("ger_reward_devil", "ger_reward_devil"),
+                                       amountText);
+    } else {
+        return;
+    }
+
+    GameHelper* helper = GameHelper::getInstance();
+    if (Game* game = helper->pGame) {
+        if (kind == "Gem") {
+            game->UpdateGem();
+        } else {
+            game->UpdateDevil();
+        }
+    }
+    if (helper->bBattleActive && helper->pGame != nullptr) {
+        helper->pGame->ShowTuto(text, TALK_TYPE_TREASURE, false);
+    } else {
+        eng::messageBox(text, KestuCommon::GetStringFromKey("notify", "Notify"));
+    }
 }

@@ -99,14 +99,14 @@ void TopLayer::TouchSetting(eng::Ref*) {
     GameHelper* helper = GameHelper::getInstance();
     if (helper->bPopupOpen) return;
     KestuCommon::getInstance()->PlayEffect("btn1.wav");
-    // Pending in GameHelper: helper->SettingPopup(getParent());
+    helper->SettingPopup(getParent());
 }
 
 void TopLayer::TouchCloud(eng::Ref*) {
     GameHelper* helper = GameHelper::getInstance();
     if (helper->bPopupOpen) return;
     KestuCommon::getInstance()->PlayEffect("btn1.wav");
-    // Pending in GameHelper: helper->CloudPopup(getParent());
+    helper->CloudPopup(getParent());
 }
 
 void TopLayer::TouchPause(eng::Ref*) {
@@ -116,39 +116,42 @@ void TopLayer::TouchPause(eng::Ref*) {
     helper->PausePopup(getParent(), false);
 }
 
-void TopLayer::TouchRank(eng::Ref*) {
+void TopLayer::TouchRank(eng::Ref* sender) {
     GameHelper* helper = GameHelper::getInstance();
     if (helper->bPopupOpen) return;
     const StatData* stat = StatManager::getInstance()->GetStatData();
     const long long kills = stat ? static_cast<long long>(stat->nDestroyZ) : 0;
     helper->RecordScore(std::to_string(kills), GameServiceIds::Get().leaderboardKills);
-    // Pending in GameHelper: the leaderboard when signed in, else the sign-in popup:
-    // if (helper->isSignInGooglePlus()) helper->GoRank(sender); else helper->GoogleGamePopup(getParent());
+    if (helper->isSignInGooglePlus()) {
+        helper->GoRank(sender);
+    } else {
+        helper->GoogleGamePopup(getParent());
+    }
 }
 
 // Calls marked "pending" go to members their owners have not built yet.
 void TopLayer::controll_time(float dt) {
     m_nTimeCount += 1;
-    // pending: AdManager::getInstance()->CheckVideoReward();
+    AdManager::getInstance()->CheckVideoReward();
     CoolTimeManager::getInstance()->ControllCoolTime(dt);
     GameHelper* helper = GameHelper::getInstance();
-    // pending: helper->CheckLoadDataForCloud();
-    // pending: helper->CheckGoogleLoginDoingStatus();
+    helper->CheckLoadDataForCloud();
+    helper->CheckGoogleLoginDoingStatus();
     if (helper->bVideoShowing) return;
 
-    // pending: QuestManager::getInstance()->CheckBtnEnable();
+    QuestManager::getInstance()->CheckBtnEnable();
     StatManager::getInstance()->CheckBtnEnable();
-    // pending: TreasureManager::getInstance()->CheckBtnEnable();
-    // pending: SkillManager::getInstance()->CheckBtnEnable();
+    TreasureManager::getInstance()->CheckBtnEnable();
+    SkillManager::getInstance()->CheckBtnEnable();
 
     StatManager::getInstance()->ManWomanSkillCoolTimeCheck();
     StatManager::getInstance()->CheckCoolTime();
-    // pending: QuestManager::getInstance()->CheckCoolTime();
-    // pending: TreasureManager::getInstance()->CheckCoolTime();
-    // pending: SkillManager::getInstance()->CheckCoolTime();
-    // pending: ShopManager::getInstance()->CheckCoolTime();
+    QuestManager::getInstance()->CheckCoolTime();
+    TreasureManager::getInstance()->CheckCoolTime();
+    SkillManager::getInstance()->CheckCoolTime();
+    ShopManager::getInstance()->CheckCoolTime();
 
     if (helper->pGame && helper->pGame->IsPaused()) return;
-    // pending: SkillManager::getInstance()->AllMonsterCoolTimeDo();
+    SkillManager::getInstance()->AllMonsterCoolTimeDo();
     if (m_nTimeCount > kMaxTimeCount) m_nTimeCount = 1;
 }

@@ -9,6 +9,7 @@
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/shop_manager.h"
 #include "game/economy/treasure_manager.h"
+#include "game/online/ad_manager.h"
 #include "game/persistence/data_interface.h"
 #include "game/ui/game_helper.h"
 #include "tests/persistence/store_fixture.h"
@@ -225,7 +226,9 @@ TEST_F(StatTest, ChangeOpensWhenItsCoolTimeRunsOut) {
     EXPECT_FALSE(stat_->bWomanOpen);
 
     stat_->nSelSword = 4;
-    mgr_->ChangeSword(nullptr);  // no ad skip spent, no video: nothing changes without them
+    AdManager::getInstance()->GetAdData()->nAdSkipCnt = 0;
+    mgr_->ChangeSword(nullptr);  // no ad skip left, no video: nothing changes without them
+    EXPECT_EQ(stat_->nSelSword, 4);
     stat_->bManOpen = false;
     mgr_->ChangeSword(nullptr);
     EXPECT_EQ(stat_->nSelSword, 4) << "ignored while no change is open";

@@ -21,6 +21,7 @@
 #include "game/app/intro.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "host/desktop_host.h"
 
 namespace fs = std::filesystem;
 
@@ -248,6 +249,29 @@ void WindowScenario() {
             frames(10);
             EXPECT_EQ(backs, 2);
         }
+
+        // A rewarded video covers the game: touches do not reach it and the back key
+        // closes the video early (nothing earned) instead of reaching the game.
+        host::DesktopHost* host = window.Session().desktopHost();
+        ASSERT_NE(host, nullptr);
+        host->ShowVideoAd("test");
+        frames(1);
+        ASSERT_TRUE(host->videoShowing());
+        int touches = 0;
+        auto touchSpy = eng::EventListenerTouchOneByOne::create();
+        touchSpy->onTouchBegan = [&](eng::Touch*, eng::Event*) { return ++touches, false; };
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touchSpy, -100);
+        click(200, 450);
+        key(SDLK_ESCAPE);
+        frames(2);
+        EXPECT_EQ(touches, 0);
+        EXPECT_FALSE(host->videoShowing());
+        EXPECT_EQ(host->GetVideoRewardStatus().value_or(""), "0");
+        EXPECT_EQ(backs, 2);
+        click(200, 450);
+        frames(2);
+        EXPECT_EQ(touches, 1);
+        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(touchSpy);
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 
         SDL_Event quit{};
@@ -276,9 +300,11 @@ TEST(PlayerWindowTest, UnderAVirtualDisplayClicksMoveTheManEscapePausesClosingSa
     }
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string command = "ZD_WINDOW_SCENARIO=1 SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" ZD_SOURCE_DIR
-                          "/tests/sdl/lsan.supp xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                          self + "' --gtest_filter=PlayerWindowTest.* 2>&1";
+    // No desktop bus: SDL would make libdbus autolaunch one, whose buffers outlive the
+    // process and trip the leak checker.
+    std::string command =
+        "ZD_WINDOW_SCENARIO=1 SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled: "
+        "xvfb-run -a -s '-screen 0 1280x1024x24' '" + self + "' --gtest_filter=PlayerWindowTest.* 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
     std::string output;

@@ -252,10 +252,12 @@ for stem in ("Setting", "Rank_AOS", "Cloud", "Pause"):
     add(stem + "_t.png", 36, 36, "button", stem[0])
 add("Setting_Pause_Bg.png", 394, 700, "panel", "")
 add("Setting_Pause_Bg_Button.png", 394, 30, "panel", "")
-add("Review_Bt.png", 60, 60, "button", "Review")
-add("Moregame_Bt.png", 60, 60, "button", "More")
-add("Sound_Bt.png", 60, 60, "button", "Sound")
-add("Push_Bt.png", 60, 60, "button", "Push")
+# Round popup buttons: the settings row (centred at y 370) must clear the OK
+# button below it (centred at y 327, 40 high).
+add("Review_Bt.png", 44, 44, "button", "Review")
+add("Moregame_Bt.png", 44, 44, "button", "More")
+add("Sound_Bt.png", 44, 44, "button", "Sound")
+add("Push_Bt.png", 44, 44, "button", "Push")
 add("Stop_Bt.png", 40, 40, "icon", "X")
 add("Pu_Green_Bt.png", 110, 40, "button", "")
 add("Pu_Green_Bt_t.png", 110, 40, "button", "")

@@ -496,9 +496,14 @@ void SdlRenderer::drawParticles(ParticleSystem* system) {
     const auto& particles = system->getParticles();
     if (particles.empty()) return;
     const Texture* tex = nullptr;
-    if (!system->getTextureName().empty()) {
-        PictureInfo info = PictureRegistry::getInstance().resolve(system->getTextureName());
-        if (info.found()) tex = picture(info);
+    const std::string& name = system->getTextureName();
+    if (!name.empty()) {
+        auto it = pictures_.find(name);
+        if (it != pictures_.end() && (it->second.fixed || it->second.scale == pixelScale())) {
+            tex = it->second.tex ? &it->second : nullptr;
+        } else if (PictureInfo info = PictureRegistry::getInstance().resolve(name); info.found()) {
+            tex = picture(info);
+        }
     }
     if (!tex) tex = &softDot();
     const AffineTransform world = system->getNodeToWorldTransform();
@@ -614,7 +619,7 @@ const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
     auto it = pictures_.find(info.name);
     if (it != pictures_.end()) {
         // Placeholders are painted for the screen's scale; real art is scaled.
-        if (info.source == PictureInfo::Source::Png || it->second.scale == scale) {
+        if (it->second.fixed || it->second.scale == scale) {
             return it->second.tex ? &it->second : nullptr;
         }
         freeTexture(it->second);
@@ -625,6 +630,7 @@ const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
         SDL_Surface* s = IMG_Load(info.path.c_str());
         if (!s) log("SDL renderer: cannot load %s (%s)", info.path.c_str(), IMG_GetError());
         t = makeTexture(s);
+        t.fixed = true;
         if (s) SDL_FreeSurface(s);
     } else {
         int w = std::clamp(static_cast<int>(std::lround(info.size.width * scale)), 1, kMaxTextureSide);

@@ -1,0 +1,30 @@
+#pragma once
+// Small pieces the battle scene's files share: node tags of the battle, the
+// random draw, texts by key and the records the fight reads most.
+#include <string>
+
+#include "engine/core/director.h"
+#include "game/common/kestu_common.h"
+#include "game/economy/game_logic_manager.h"
+
+namespace battle {
+
+// Children of a unit: its HP bar and the bar's fill; its speech balloon.
+constexpr int kTagHpBar = 33;
+constexpr int kTagHpFill = 34;
+constexpr int kTagBalloon = 74;
+// Scene children of a battle monster's slot.
+constexpr int kMonsterShadowTagBase = 100;
+constexpr int kMonsterAuraTagBase = 110;
+// A boss's walking (or idle) frames.
+constexpr int kActionBossFrames = 91;
+
+inline int Random(int low, int high) { return KestuCommon::getInstance()->GetRandom(low, high); }
+inline float RandomF(int low, int high) { return static_cast<float>(Random(low, high)); }
+inline float VisibleWidth() { return eng::Director::getInstance()->getVisibleSize().width; }
+inline GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
+// The host's text of the key, the key itself without one.
+inline std::string Text(const std::string& key) { return KestuCommon::GetStringFromKey(key, key); }
+inline void PlayEffect(const std::string& file) { KestuCommon::getInstance()->PlayEffect(file); }
+
+}  // namespace battle

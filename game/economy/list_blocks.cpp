@@ -1,0 +1,191 @@
+#include "game/economy/list_blocks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/action.h"
+#include "game/common/kestu_common.h"
+#include "game/online/ad_manager.h"
+#include "game/persistence/ad_data.h"
+#include "game/ui/game_helper.h"
+#include "game/ui/scroll_layer.h"
+#include "game/ui/scroll_menu.h"
+
+namespace ListBlocks {
+
+std::string Text(const std::string& key, const std::string& defaultText) {
+    return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
+}
+
+eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng::Color3B& color,
+                                  const eng::Vec2& anchor, const eng::Vec2& position, bool forNumber) {
+    const std::string font = forNumber ? KestuCommon::GetFontForNumber() : KestuCommon::GetFont();
+    auto label = KestuCommon::LabelSystemOrTTF(text, font, KestuCommon::GetFontSize(size), eng::Size::ZERO,
+                                               eng::TextHAlignment::LEFT, eng::TextVAlignment::CENTER);
+    label->setColor(color);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    return label;
+}
+
+eng::RefPtr<eng::Sprite> MakeSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& position) {
+    auto sprite = KestuCommon::GetSprite(picture);
+    sprite->setAnchorPoint(anchor);
+    sprite->setPosition(position);
+    return sprite;
+}
+
+void AddNotice(eng::Node* button) {
+    const eng::Size size = button->getContentSize();
+    auto icon = MakeSprite("Noti_icon.png", eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width - 4.0f, size.height - 4.0f));
+    icon->setScale(0.7f);
+    icon->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f))));
+    button->addChild(icon, 10);
+}
+
+bool HasAdSkip() {
+    const AdData* ad = AdManager::getInstance()->GetAdData();
+    return ad && ad->nAdSkipCnt >= 1;
+}
+
+void AddVideoIcon(eng::Node* button, const eng::Vec2& position) {
+    if (HasAdSkip()) {
+        auto angel = MakeSprite("BlackAngel2.png", eng::Vec2::ANCHOR_MIDDLE, position);
+        angel->runAction(eng::RepeatForever::create(
+            eng::Animate::create(eng::Animation::create({"BlackAngel2.png", "BlackAngel1.png"}, 0.2f))));
+        button->addChild(angel, 5);
+        return;
+    }
+    button->addChild(MakeSprite("Video_icon.png", eng::Vec2::ANCHOR_MIDDLE, position), 5);
+    button->addChild(MakeSprite("AD_1.png", eng::Vec2::ANCHOR_MIDDLE, position + eng::Vec2(8.0f, 6.0f)), 6);
+}
+
+eng::Node* AddRowButton(eng::Node* content, bool active, const std::string& normal, eng::MenuCallback callback,
+                        int tag) {
+    const eng::Size rowSize = content->getContentSize();
+    auto probe = KestuCommon::GetSprite("buy_btn_t.png");
+    const eng::Size buttonSize = probe->getContentSize();
+    const eng::Vec2 position(rowSize.width - buttonSize.width - 8.0f, (rowSize.height - buttonSize.height) / 2.0f);
+    if (!active) {
+        probe->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
+        probe->setPosition(position);
+        eng::Node* node = probe.get();
+        content->addChild(probe, 5);
+        return node;
+    }
+    auto item = eng::MenuItemImage::create(normal, "buy_btn_t.png", std::move(callback));
+    if (!item) item = eng::MenuItemImage::create("blank.png", "blank.png", eng::MenuCallback());
+    item->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
+    item->setPosition(position);
+    item->setTag(tag);
+    eng::Node* node = item.get();
+    auto menu = ScrollMenu::createWithItem(item);
+    menu->setPosition(eng::Vec2::ZERO);
+    content->addChild(menu, 5);
+    return node;
+}
+
+void DecorateButton(eng::Node* button, const std::string& caption, const std::string& icon,
+                    const std::string& amount) {
+    const eng::Size size = button->getContentSize();
+    button->addChild(MakeLabel(caption, 11, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
+                               eng::Vec2(size.width / 2.0f, size.height * 0.7f)),
+                     2);
+    if (icon.empty()) {
+        if (!amount.empty()) {
+            button->addChild(MakeLabel(amount, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE,
+                                       eng::Vec2(size.width / 2.0f, size.height * 0.3f), true),
+                             2);
+        }
+        return;
+    }
+    button->addChild(MakeSprite(icon, eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width * 0.25f, size.height * 0.3f)), 2);
+    button->addChild(MakeLabel(amount, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                               eng::Vec2(size.width * 0.38f, size.height * 0.3f), true),
+                     2);
+}
+
+eng::Node* ResetBlockContent(eng::Node* slot, const std::string& picture) {
+    slot->removeChildByTag(kTagBlockContent);
+    auto content = MakeSprite(picture, eng::Vec2(0.0f, 0.0f), eng::Vec2::ZERO);
+    eng::Node* node = content.get();
+    slot->addChild(content, 0, kTagBlockContent);
+    return node;
+}
+
+eng::RefPtr<eng::Sprite> AddListBackground(eng::Node* host, int tag) {
+    host->removeChildByTag(tag);
+    int topZ = 0;
+    for (const auto& child : host->getChildren()) topZ = std::max(topZ, child->getLocalZOrder());
+    auto bg = MakeSprite("Scroll_BackGround.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM,
+                         eng::Vec2(host->getContentSize().width / 2.0f, 0.0f));
+    host->addChild(bg, topZ + 1, tag);
+    return bg;
+}
+
+eng::RefPtr<eng::Layer> BuildBlockList(eng::Node* listBg, const std::vector<BlockSlot>& slots, int wideGapTag) {
+    listBg->removeChildByTag(kTagScroll);
+
+    // Slots first, so the height is known.
+    std::vector<eng::RefPtr<eng::Sprite>> sprites;
+    std::vector<float> gaps;
+    float height = 0.0f;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        sprites.push_back(KestuCommon::GetSprite(slots[i].picture));
+        const bool wide = slots[i].tag == wideGapTag || (i > 0 && slots[i - 1].tag == wideGapTag);
+        gaps.push_back(wide ? 4.0f : 2.0f);
+        height += gaps.back() + sprites.back()->getContentSize().height;
+    }
+    height += 2.0f;
+
+    auto content = eng::Layer::create();
+    content->setContentSize(eng::Size(kViewWidth, height));
+    content->setTag(kTagContentLayer);
+    float top = height;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        eng::Sprite* slot = sprites[i].get();
+        const eng::Size size = slot->getContentSize();
+        top -= gaps[i];
+        slot->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
+        slot->setPosition((kViewWidth - size.width) / 2.0f, top - size.height);
+        top -= size.height;
+        content->addChild(sprites[i], 0, slots[i].tag);
+    }
+
+    auto scroll = ScrollLayer::create();
+    scroll->setPosition(eng::Vec2::ZERO);
+    scroll->CreateScroll(eng::Vec2(kViewX, kViewY), eng::Size(kViewWidth, kViewHeight), content.get(),
+                         content->getContentSize(), eng::ScrollView::Direction::VERTICAL,
+                         eng::Vec2(0.0f, kViewHeight - height));
+    GameHelper::getInstance()->rcScrollArea = scroll->GetScrollArea();
+    listBg->addChild(scroll, 1, kTagScroll);
+    return content;
+}
+
+void PayWithVideo(const std::function<void()>& pay, const std::function<void(AdManager*)>& setRewardFlag,
+                  TALK_TYPE talker, bool playSound) {
+    AdManager* ads = AdManager::getInstance();
+    if (HasAdSkip()) {
+        ads->UseAdSkip();
+        pay();
+        return;
+    }
+    if (ads->HasVideoAd()) {
+        if (playSound) KestuCommon::getInstance()->PlayEffect("btn1.wav");
+        KestuCommon::getInstance()->PauseBackGround();
+        setRewardFlag(ads);
+        ads->ShowVideoAd(1);
+        return;
+    }
+    if (Game* game = GameHelper::getInstance()->pGame) game->ShowTuto(Text("ad_error"), talker, false);
+}
+
+double RoundWhole(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return std::strtod(text, nullptr);
+}
+
+}  // namespace ListBlocks

@@ -1,0 +1,77 @@
+#pragma once
+// The pieces every deck list is made of: its background in the deck, the
+// block slots stacked in a scroll list, the rebuilt block contents, row
+// buttons with their captions, badges and video icons, and the video
+// payments the blocks use.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/label.h"
+#include "engine/core/menu.h"
+#include "engine/core/ref.h"
+#include "engine/core/sprite.h"
+#include "game/battle/game.h"
+
+class AdManager;
+
+namespace ListBlocks {
+
+// Tags shared by the lists.
+constexpr int kTagContentLayer = 51;
+constexpr int kTagScroll = 52;
+constexpr int kTagBlockContent = 97;
+
+constexpr float kViewWidth = 388.5f;
+constexpr float kViewHeight = 255.0f;
+constexpr float kViewX = 2.0f;
+constexpr float kViewY = 48.0f;
+
+// The host's text for key; the key itself stands in when no default is given.
+std::string Text(const std::string& key, const std::string& defaultText = "");
+
+eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng::Color3B& color,
+                                  const eng::Vec2& anchor, const eng::Vec2& position, bool forNumber = false);
+eng::RefPtr<eng::Sprite> MakeSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& position);
+
+// "Noti_icon.png" fading in and out every half second at the corner of a button.
+void AddNotice(eng::Node* button);
+// The video icon without ad skips, the angel animation with ad skips left.
+void AddVideoIcon(eng::Node* button, const eng::Vec2& position);
+bool HasAdSkip();
+
+// A row's button: an active image item in a ScrollMenu, or the inert picture.
+// Returns the node the caption and price go on.
+eng::Node* AddRowButton(eng::Node* content, bool active, const std::string& normal, eng::MenuCallback callback,
+                        int tag);
+// Caption on the upper half of a button, icon and amount on the lower half.
+void DecorateButton(eng::Node* button, const std::string& caption, const std::string& icon,
+                    const std::string& amount);
+
+// The content picture of a block slot (tag 97), rebuilt from scratch.
+eng::Node* ResetBlockContent(eng::Node* slot, const std::string& picture);
+
+// The list background centred at the bottom of host, above everything else in
+// it (an old one with the same tag is replaced).
+eng::RefPtr<eng::Sprite> AddListBackground(eng::Node* host, int tag);
+
+// One block of a list, from the top down.
+struct BlockSlot {
+    int tag;
+    const char* picture;
+};
+// Stacks the empty slots 2 points apart (4 beside the slot tagged wideGapTag)
+// in a content layer (tag 51), scrolled from the top in a scroll list (tag 52)
+// on listBg, whose visible rectangle becomes the scroll area. Returns the layer.
+eng::RefPtr<eng::Layer> BuildBlockList(eng::Node* listBg, const std::vector<BlockSlot>& slots, int wideGapTag);
+
+// The reward pattern of every free thing that costs a video: an ad skip pays
+// at once; else a rewarded video whose reward flag setRewardFlag raises; else
+// the "ad_error" text in the tutorial window with talker's portrait.
+void PayWithVideo(const std::function<void()>& pay, const std::function<void(AdManager*)>& setRewardFlag,
+                  TALK_TYPE talker, bool playSound);
+
+// "%.0f" of value read back: the nearest whole number.
+double RoundWhole(double value);
+
+}  // namespace ListBlocks

@@ -1,0 +1,266 @@
+#include "game/online/server_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/services/http_client.h"
+#include "engine/services/message_box.h"
+#include "game/common/kestu_common.h"
+#include "game/economy/cool_time_manager.h"
+#include "game/economy/game_logic_manager.h"
+#include "game/economy/shop_manager.h"
+#include "game/economy/stat_manager.h"
+#include "game/persistence/cool_time_item.h"
+#include "game/persistence/shop_data.h"
+#include "game/persistence/stat_item.h"
+#include "tests/engine_services/loopback_server.h"
+#include "tests/online/online_fixture.h"
+
+namespace {
+
+using zdtest::LoopbackServer;
+
+class ServerTest : public OnlineTest {
+protected:
+    // A proxy from the environment would take loopback requests elsewhere.
+    static void SetUpTestSuite() {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            unsetenv(name);
+        }
+    }
+
+    void SetUp() override {
+        OnlineTest::SetUp();
+        links_ = KestuCommon::getInstance()->GetLinks();
+        client().setTimeouts(1, 1);
+        // A running scene, so frames run and deliver the replies.
+        director()->runWithScene(eng::Scene::create());
+    }
+
+    void TearDown() override {
+        client().waitIdle(30);
+        client().dispatchCompleted();
+        client().setTimeouts(10, 20);
+        KestuCommon::getInstance()->SetLinks(links_);
+        OnlineTest::TearDown();
+    }
+
+    static eng::HttpClient& client() { return eng::HttpClient::instance(); }
+    static ServerHelper* server() { return ServerHelper::getInstance(); }
+
+    void UseServer(const std::string& base) {
+        GameLinks links = links_;
+        links.gameServer = base;
+        KestuCommon::getInstance()->SetLinks(links);
+    }
+
+    // The request goes out on the worker; the next frame delivers its reply.
+    void WaitAndDeliver() {
+        ASSERT_TRUE(client().waitIdle(30));
+        Step();
+    }
+
+    static std::string BodyOf(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
+
+    // "MAN_COOL" running at 10 s, last stamped 5 s ago: an adjustment brings it to 15.
+    static CoolTimeItem& RunningTimer() {
+        CoolTimeItem& item = *CoolTimeManager::getInstance()->GetCoolTimeItem("MAN_COOL");
+        item.bEnableCoolTime = true;
+        item.bCoolTimeDone = false;
+        item.bAdjustCoolTime = false;
+        item.nNowCoolTimeSec = 10;
+        item.nLastPrevCoolTime = static_cast<double>(kNow - 5);
+        return item;
+    }
+
+    static GameHelperData& ids() { return *helper()->GetGameHelperData(); }
+
+    GameLinks links_;
+};
+
+TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
+    const std::string good = R"({"currentTime":1699999990,"adtype":3,"gift":"NO"})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> reply;  // none: the server never answers
+        bool reached;
+        int adType;
+        int timerCount;  // 15 when the timers were re-anchored
+    };
+    const Case cases[] = {
+        {"good reply", LoopbackServer::reply(200, good), true, 3, 15},
+        {"server error", LoopbackServer::reply(500, good), false, 1, 15},
+        {"not JSON", LoopbackServer::reply(200, "<html>busy</html>"), false, 1, 15},
+        {"JSON without the time", LoopbackServer::reply(200, R"({"adtype":3})"), false, 1, 15},
+        {"timeout", std::nullopt, false, 1, 15},
+        {"device 600 s ahead", LoopbackServer::reply(200, R"({"currentTime":1699999400})"), true, 1, 15},
+        {"device 601 s ahead", LoopbackServer::reply(200, R"({"currentTime":1699999399})"), true, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application::InitSetting();
+        helper()->bServerReached = !c.reached;
+        CoolTimeItem& timer = RunningTimer();
+        host_.clear();
+
+        LoopbackServer loopback(c.reply);
+        UseServer(loopback.url(""));
+        server()->GetCurrentServerTime();
+        WaitAndDeliver();
+
+        EXPECT_EQ(helper()->bServerReached, c.reached);
+        EXPECT_EQ(ads()->GetAdType(), c.adType);
+        EXPECT_EQ(timer.nNowCoolTimeSec, c.timerCount);
+        EXPECT_EQ(host_.count("hideLoading"), 1u);
+    }
+}
+
+TEST_F(ServerTest, AGoodReplyStoresTheGapToTheServerClock) {
+    LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1699999990,"gift":"NO"})"));
+    UseServer(loopback.url(""));
+    server()->GetCurrentServerTime();
+    WaitAndDeliver();
+    EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap, 10);
+}
+
+TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnce) {
+    UseServer("");
+    CoolTimeItem& timer = RunningTimer();
+    server()->GetCurrentServerTime();
+    EXPECT_FALSE(helper()->bServerReached);
+    EXPECT_EQ(timer.nNowCoolTimeSec, 15);
+    EXPECT_TRUE(Logged("no game server address"));
+}
+
+TEST_F(ServerTest, RequestsCarryTheirFieldsFormEncodedAndTheIdIsNotLogged) {
+    ids().bIdFix = true;
+    ids().strUserId = "g7&stage=99 x";
+    GameLogicManager::getInstance()->GetGameLogicData()->nStage = 12;
+    StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_MA_ATK)->nLevel = 5;
+    StatData* stat = StatManager::getInstance()->GetStatData();
+    stat->nGem = 34;
+    stat->nDevil = 56;
+
+    struct Case {
+        void (ServerHelper::*send)();
+        const char* requestLine;
+        const char* body;
+    };
+    const Case cases[] = {
+        {&ServerHelper::GetCurrentServerTime, "POST /GetServerTime.php HTTP/1.1\r\n",
+         "userid=g7%26stage%3D99%20x&app=brane&g_date=1700000000"},
+        {&ServerHelper::InsertUserData, "POST /BraneInsertData.php HTTP/1.1\r\n",
+         "userid=g7%26stage%3D99%20x&stage=12&level=5&gem=34&devil=56&u_date=1700000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requestLine);
+        LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1700000000})"));
+        UseServer(loopback.url(""));
+        (server()->*c.send)();
+        WaitAndDeliver();
+        EXPECT_EQ(loopback.request().rfind(c.requestLine, 0), 0u) << loopback.request();
+        EXPECT_EQ(BodyOf(loopback.request()), c.body);
+    }
+    EXPECT_FALSE(Logged("g7&stage"));
+    EXPECT_FALSE(Logged("g7%26stage"));
+    EXPECT_EQ(host_.count("GetGoogleIdFromJava"), 0u) << "a fixed id is not asked again";
+}
+
+TEST_F(ServerTest, AnIdNotFixedYetIsFirstAskedOfTheGamesService) {
+    ids().bIdFix = false;
+    LoopbackServer loopback(LoopbackServer::reply(200, "{}"));
+    UseServer(loopback.url(""));
+    server()->InsertUserData();
+    WaitAndDeliver();
+    EXPECT_EQ(host_.count("GetGoogleIdFromJava"), 1u);
+    EXPECT_EQ(BodyOf(loopback.request()).rfind("userid=" + helper()->GetUserId() + "&stage=", 0), 0u);
+}
+
+TEST_F(ServerTest, AfterAFailedTimeRequestNoProgressIsSent) {
+    {
+        LoopbackServer loopback(LoopbackServer::reply(500, "down"));
+        UseServer(loopback.url(""));
+        server()->GetCurrentServerTime();
+        WaitAndDeliver();
+    }
+    ASSERT_FALSE(helper()->bServerReached);
+    LoopbackServer loopback(LoopbackServer::reply(200, "{}"));
+    UseServer(loopback.url(""));
+    server()->InsertUserData();
+    ASSERT_TRUE(client().waitIdle(30));
+    EXPECT_EQ(client().dispatchCompleted(), 0);
+    EXPECT_TRUE(loopback.request().empty());
+}
+
+TEST_F(ServerTest, GiftsOfCurrencyArePaidAndAnnounced) {
+    struct Case {
+        const char* gift;
+        int gems;
+        int devil;
+        const char* message;  // "" for none
+    };
+    const Case cases[] = {
+        {"Gem_50", 150, 10, "Get 50 Gems!"},
+        {"Devil_7", 100, 17, "ger_reward_devil"},
+        {"Gem_x_9", 109, 10, "Get 9 Gems!"},  // the amount is the last part
+        {"Coin_5", 100, 10, ""},
+        {"NO", 100, 10, ""},
+        {"", 100, 10, ""},
+        {"Gem_", 100, 10, ""},
+        {"Gem_-5", 100, 10, ""},
+        {"Gem_9999999999", 100, 10, ""},
+    };
+    StatData* stat = StatManager::getInstance()->GetStatData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gift);
+        stat->nGem = 100;
+        stat->nDevil = 10;
+        eng::clearShownMessageBoxes();
+        server()->ControllServerData(ServerHelper::kCheckTime, 200,
+                                     std::string(R"({"currentTime":1700000000,"gift":")") + c.gift + "\"}");
+        EXPECT_EQ(stat->nGem, c.gems);
+        EXPECT_EQ(stat->nDevil, c.devil);
+        const auto& boxes = eng::shownMessageBoxes();
+        if (*c.message == '\0') {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].message, c.message);
+            EXPECT_EQ(boxes[0].title, "Notify");
+        }
+    }
+}
+
+TEST_F(ServerTest, PackageGiftsAreTheShopsGrants) {
+    struct Case {
+        const char* gift;
+        bool ShopData::*taken;
+    };
+    const Case cases[] = {
+        {"adskip", &ShopData::bVideoNo},
+        {"skill_package", &ShopData::bSkillPackage},
+        {"gem_package", &ShopData::bTenGemPackage},
+        {"monster_package", &ShopData::bFiveMnsterPackage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gift);
+        Application::InitSetting();
+        ShopData* shop = ShopManager::getInstance()->GetShopData();
+        ASSERT_FALSE(shop->*c.taken);
+        server()->ControllServerData(ServerHelper::kCheckTime, 200,
+                                     std::string(R"({"currentTime":1700000000,"gift":")") + c.gift + "\"}");
+        EXPECT_TRUE(shop->*c.taken);
+        EXPECT_FALSE(adData().Ad_Show_Ok) << "every package turns advertising off";
+    }
+}
+
+TEST_F(ServerTest, AGiftNeverOverflowsTheBalance) {
+    StatData* stat = StatManager::getInstance()->GetStatData();
+    stat->nGem = 2147483000;
+    server()->ControllServerData(ServerHelper::kCheckTime, 200, R"({"currentTime":1700000000,"gift":"Gem_999999"})");
+    EXPECT_EQ(stat->nGem, 2147483647);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// The whole game played off-screen for screenshots: a fresh data folder, the
+// desktop host in English, a seeded random source, a fixed wall clock and the
+// SDL off-screen renderer. Shoot saves <build>/screenshots/<name>.png.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/zombie-defence/game_session.h"
+#include "engine/core/director.h"
+#include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/services/settings_store.h"
+
+class OffscreenSessionTest : public ::testing::Test {
+protected:
+    // The frame in pixels; the design space is 394 x 700 points.
+    explicit OffscreenSessionTest(int width = 394, int height = 700) : width_(width), height_(height) {}
+
+    void SetUp() override {
+        data_ = std::filesystem::temp_directory_path() /
+                ("zd_offscreen_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(data_);
+        std::filesystem::create_directories(data_);
+        eng::Director* d = eng::Director::getInstance();
+        d->reset();
+        d->setFrameSize(static_cast<float>(width_), static_cast<float>(height_));
+        auto renderer = eng::sdl::SdlRenderer::createOffscreen(width_, height_);
+        ASSERT_TRUE(renderer);
+        renderer_ = renderer.get();
+        d->setRenderer(std::move(renderer));
+        Options options;
+        options.dataDir = data_.string();
+        options.seed = 7;
+        options.clock = 1700000000;
+        options.lang = "en";
+        session_ = std::make_unique<GameSession>(options);
+        std::string error;
+        ASSERT_TRUE(session_->start(&error)) << error;
+    }
+    void TearDown() override {
+        eng::Director::getInstance()->resume();
+        session_.reset();
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::Director::getInstance()->reset();
+        eng::SettingsStore::instance().close();
+        std::filesystem::remove_all(data_);
+    }
+
+    void Run(double seconds) {
+        for (long i = std::lround(seconds * 60); i > 0; --i) session_->stepFrame();
+    }
+    void Shoot(const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(ZD_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path path = dir / (name + ".png");
+        ASSERT_TRUE(renderer_->capture(path.string()));
+        std::printf("screenshot: %s\n", path.c_str());
+    }
+
+    int width_;
+    int height_;
+    std::filesystem::path data_;
+    eng::sdl::SdlRenderer* renderer_ = nullptr;
+    std::unique_ptr<GameSession> session_;
+};
