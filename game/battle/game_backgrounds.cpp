@@ -155,7 +155,7 @@ void BuildStillScene(eng::Node* scene, eng::Node* backdrop, int type, eng::Vecto
             auto falls = Piece("Bg3_New1_1.png", 0.0f, 0.0f);
             auto water = Piece("Bg3_Fallwater1.png", 225.0f, 327.0f, 1.0f, 1.0f);
             LoopFrames(water, {"Bg3_Fallwater1.png", "Bg3_Fallwater2.png", "Bg3_Fallwater3.png", "Bg3_Fallwater2.png"},
-                    moving);
+                       moving);
             falls->addChild(water, 1);
             backdrop->addChild(falls, 0);
             break;
@@ -178,9 +178,10 @@ void BuildStillScene(eng::Node* scene, eng::Node* backdrop, int type, eng::Vecto
         case 5: {
             backdrop->addChild(TopPiece(backdrop, "Bg2_DarkSky.png", 0.0f), 0);
             auto stars = TopPiece(backdrop, "Bg2_DarkSky_Star1.png", 0.0f);
-            LoopFrames(stars, {"Bg2_DarkSky_Star1.png", "Bg2_DarkSky_Star2.png", "Bg2_DarkSky_Star3.png",
-                            "Bg2_DarkSky_Star2.png"},
-                    moving);
+            LoopFrames(
+                stars,
+                {"Bg2_DarkSky_Star1.png", "Bg2_DarkSky_Star2.png", "Bg2_DarkSky_Star3.png", "Bg2_DarkSky_Star2.png"},
+                moving);
             backdrop->addChild(stars, 0);
             backdrop->addChild(TopPiece(backdrop, "Bg2_Bridge.png", 0.0f), 0);
             auto river = Piece("Bg2_river.png", 0.0f, kBackdropY);

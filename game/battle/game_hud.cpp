@@ -172,8 +172,8 @@ struct ShareLanguage {
     std::string GameLinks::*link;
 };
 const ShareLanguage kShareLanguages[] = {
-    {"ko", "ko-KR", "ko", &GameLinks::shareLinkKorean},    {"ja", "ja-JP", "ja", &GameLinks::shareLinkJapanese},
-    {"de", nullptr, "de", &GameLinks::shareLinkGerman},    {"fr", nullptr, "fr", &GameLinks::shareLinkFrench},
+    {"ko", "ko-KR", "ko", &GameLinks::shareLinkKorean},     {"ja", "ja-JP", "ja", &GameLinks::shareLinkJapanese},
+    {"de", nullptr, "de", &GameLinks::shareLinkGerman},     {"fr", nullptr, "fr", &GameLinks::shareLinkFrench},
     {"pt", nullptr, "pt", &GameLinks::shareLinkPortuguese}, {"ch", nullptr, "zh", &GameLinks::shareLinkChinese},
     {"ru", nullptr, "ru", &GameLinks::shareLinkRussian},
 };
@@ -189,7 +189,8 @@ const std::string& ShareLink() {
     const std::string host = KestuCommon::GetLanguage();
     const std::string platform = eng::Application::getCurrentLanguageCode();
     for (const ShareLanguage& language : kShareLanguages) {
-        const bool hostMatch = host == language.hostCode || (language.hostRegionCode && host == language.hostRegionCode);
+        const bool hostMatch =
+            host == language.hostCode || (language.hostRegionCode && host == language.hostRegionCode);
         if (hostMatch || PlatformLanguageIs(platform, language.platformCode)) return links.*language.link;
     }
     return links.shareLink;
@@ -199,9 +200,9 @@ const std::string& ShareLink() {
 void ScrollTip(eng::Label* label, float extraSeconds, std::function<void(eng::Node*)> done) {
     const float width = label->getContentSize().width;
     label->setPositionX(VisibleWidth());
-    label->runAction(eng::Sequence::create(eng::MoveBy::create(width / 100.0f + extraSeconds,
-                                                               eng::Vec2(-(VisibleWidth() + width), 0.0f)),
-                                           eng::CallFuncN::create(std::move(done))));
+    label->runAction(eng::Sequence::create(
+        eng::MoveBy::create(width / 100.0f + extraSeconds, eng::Vec2(-(VisibleWidth() + width), 0.0f)),
+        eng::CallFuncN::create(std::move(done))));
 }
 
 }  // namespace
@@ -244,7 +245,8 @@ void Game::TouchMainBtn(eng::Ref* sender) {
     GameHelper* helper = Helper();
     if (helper->bPopupOpen) return;
     const auto* button = dynamic_cast<eng::Node*>(sender);
-    if (button == nullptr || button->getTag() < MAIN_BOTTUN_BTN_TYPE_STAT || button->getTag() > MAIN_BOTTUN_BTN_TYPE_SHOP)
+    if (button == nullptr || button->getTag() < MAIN_BOTTUN_BTN_TYPE_STAT ||
+        button->getTag() > MAIN_BOTTUN_BTN_TYPE_SHOP)
         return;
     const auto type = static_cast<MAIN_BOTTUN_BTN_TYPE>(button->getTag());
 
@@ -345,7 +347,8 @@ void Game::MakeMidDeck() {
 
 void Game::UpdateGold() {
     const StatData* stat = Wallet();
-    if (m_pGoldLabel != nullptr && stat != nullptr) m_pGoldLabel->setString(KestuCommon::TransNumberPostfix(stat->nGold));
+    if (m_pGoldLabel != nullptr && stat != nullptr)
+        m_pGoldLabel->setString(KestuCommon::TransNumberPostfix(stat->nGold));
 }
 
 void Game::UpdateGem() {
@@ -375,7 +378,8 @@ void Game::MakeTopArea() {
     m_pTopBoard = top.get();
     addChild(top, kTopBoardZ);
     auto board = Corner("Board.png", 4.0f, 4.0f);
-    const eng::Vec2 boardCentre(4.0f + board->getContentSize().width / 2.0f, 4.0f + board->getContentSize().height / 2.0f);
+    const eng::Vec2 boardCentre(4.0f + board->getContentSize().width / 2.0f,
+                                4.0f + board->getContentSize().height / 2.0f);
     m_pTopBoard->addChild(board, 0);
 
     GameLogicManager* logic = GameLogicManager::getInstance();
@@ -391,7 +395,8 @@ void Game::MakeTopArea() {
         } else if (logic->IsSummonGame()) {
             title += std::to_string(data != nullptr ? data->nBestRun2 : 0);
         } else {
-            title += KestuCommon::FormatText(Text("raid_game_now"), std::to_string(data != nullptr ? data->nBestRun3 : 1));
+            title +=
+                KestuCommon::FormatText(Text("raid_game_now"), std::to_string(data != nullptr ? data->nBestRun3 : 1));
         }
     }
     auto stage = MakeText(title, KestuCommon::GetFont(), 14.0f, eng::Size(65.0f, 50.0f), eng::TextHAlignment::CENTER,
@@ -411,9 +416,9 @@ void Game::MakeTopArea() {
         m_pTopBoard->addChild(path, 1);
 
         const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(GameServiceIds::Get().leaderboardStage));
-        auto rankLabel = MakeText(KestuCommon::FormatText(Text("my_stage_rank"), std::to_string(rank)),
-                                  KestuCommon::GetFont(), 12.0f, eng::Size(200.0f, 25.0f), eng::TextHAlignment::CENTER,
-                                  kWhite);
+        auto rankLabel =
+            MakeText(KestuCommon::FormatText(Text("my_stage_rank"), std::to_string(rank)), KestuCommon::GetFont(),
+                     12.0f, eng::Size(200.0f, 25.0f), eng::TextHAlignment::CENTER, kWhite);
         rankLabel->enableOutline(kBlack, 1);
         rankLabel->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_BOTTOM);
         rankLabel->setPosition(m_pPath->getPositionX() + m_pPath->getContentSize().width / 2.0f,
@@ -432,8 +437,8 @@ void Game::MakeTopArea() {
     } else {
         score = KestuCommon::FormatText(Text("raid_game_now"), std::to_string(m_nModeLevel));
     }
-    auto scoreLabel = MakeText(score, KestuCommon::GetFont(), 18.0f, eng::Size(150.0f, 40.0f),
-                               eng::TextHAlignment::LEFT, kWhite);
+    auto scoreLabel =
+        MakeText(score, KestuCommon::GetFont(), 18.0f, eng::Size(150.0f, 40.0f), eng::TextHAlignment::LEFT, kWhite);
     scoreLabel->enableOutline(kBlack, 2);
     scoreLabel->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_LEFT);
     scoreLabel->setPosition(board->getPositionX() + board->getContentSize().width + 10.0f, boardCentre.y);
@@ -469,8 +474,8 @@ void Game::TouchEvent(eng::Ref* sender) {
     GameHelper* helper = Helper();
     if (helper->bPopupOpen) return;
     PlayEffect("btn.wav");
-    auto share = eng::MenuItemImage::create("Violet_Btn.png", "Violet_Btn_t.png",
-                                            [this](eng::Ref* s) { GoShareFB(s); });
+    auto share =
+        eng::MenuItemImage::create("Violet_Btn.png", "Violet_Btn_t.png", [this](eng::Ref* s) { GoShareFB(s); });
     if (!share) return;
     const eng::Size size = share->getContentSize();
     auto caption = MakeText(Text("share"), KestuCommon::GetFont(), 15.0f, size, eng::TextHAlignment::CENTER, kBlack);
@@ -507,8 +512,8 @@ void Game::MakeTipArea() {
     auto tip = Corner("Tip_Bg.png", 0.0f, kTipY);
     addChild(tip, kTipZ);
     m_nTipCnt = 1;
-    auto label = MakeText(Text("tip1"), KestuCommon::GetFont(), 12.0f, eng::Size::ZERO, eng::TextHAlignment::LEFT,
-                          kTipText);
+    auto label =
+        MakeText(Text("tip1"), KestuCommon::GetFont(), 12.0f, eng::Size::ZERO, eng::TextHAlignment::LEFT, kTipText);
     label->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_LEFT);
     label->setPosition(VisibleWidth(), tip->getContentSize().height / 2.0f);
     m_pTipLabel = label.get();

@@ -66,8 +66,8 @@ TEST_F(BackgroundTest, TheFirstStageOfEveryFiveScrollsTheOthersStandStill) {
         int stage;
         std::vector<std::string> layers;  // empty: a still scene
         int z;
-        const char* still;                // the scene's first piece on the backdrop
-        const char* overlay;              // "" for none
+        const char* still;    // the scene's first piece on the backdrop
+        const char* overlay;  // "" for none
     };
     const Case cases[] = {
         {1, kSet01, 0, "", ""},
@@ -180,7 +180,7 @@ TEST_F(BackgroundTest, EachSpecialGameHasItsOwnBackground) {
         RestartBattle([&c] {
             (logic()->*c.enter)(true);
             guides()->nRunGameGuide = guides()->nRunGameGuide2 = 3;  // no guide window in the way
-            stage()->nStage = 1;                                      // a scrolling stage in normal play
+            stage()->nStage = 1;                                     // a scrolling stage in normal play
         });
         Quiet();
         EXPECT_EQ(Layers(Hud().Background()), c.layers);

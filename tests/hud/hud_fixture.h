@@ -10,10 +10,10 @@
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
+#include "game/economy/stat_manager.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/stat_data.h"
-#include "game/economy/stat_manager.h"
 #include "tests/battle/battle_fixture.h"
 
 class HudTestAccess {
@@ -48,9 +48,8 @@ private:
 // The test host, with real texts for the formats the HUD fills in.
 class TextHost : public host::TestHost {
 public:
-    std::map<std::string, std::string> texts = {{"raid_game_now", "Level %d"},
-                                                {"my_stage_rank", "Rank %d"},
-                                                {"ger_reward_gem", "You got %d gems!"}};
+    std::map<std::string, std::string> texts = {
+        {"raid_game_now", "Level %d"}, {"my_stage_rank", "Rank %d"}, {"ger_reward_gem", "You got %d gems!"}};
     host::Answer getStringFromKey(const std::string& key, const std::string& defaultText) override {
         host::Answer answer = TestHost::getStringFromKey(key, defaultText);
         auto it = texts.find(key);
@@ -98,9 +97,9 @@ protected:
         guides()->bFirstSkillMan = true;
     }
     static void SeeEveryListGuide() {
-        for (bool GameHelperData::*seen : {&GameHelperData::bFirstup, &GameHelperData::bFirstsu,
-                                           &GameHelperData::bFirsttr, &GameHelperData::bFirstmi,
-                                           &GameHelperData::bFirstsh})
+        for (bool GameHelperData::*seen :
+             {&GameHelperData::bFirstup, &GameHelperData::bFirstsu, &GameHelperData::bFirsttr,
+              &GameHelperData::bFirstmi, &GameHelperData::bFirstsh})
             guides()->*seen = true;
     }
 

@@ -70,7 +70,7 @@ TEST_F(HudScreenshotTest, BackgroundsOfEveryKind) {
         const char* name;
         int stage;
     };
-    const Shot shots[] = {{"bg_stage1_scroll", 1}, {"bg_stage2_type1", 2},  {"bg_stage7_type2", 7},
+    const Shot shots[] = {{"bg_stage1_scroll", 1},  {"bg_stage2_type1", 2},   {"bg_stage7_type2", 7},
                           {"bg_stage17_type4", 17}, {"bg_stage22_type5", 22}, {"bg_stage47_type10", 47}};
     Game* game = OpenBattle();
     ASSERT_NE(game, nullptr);

@@ -57,7 +57,8 @@ TEST_F(HudTest, TheBarHoldsFiveButtonsWithTheSelectedOneLit) {
         EXPECT_FLOAT_EQ(corner.x, 78.5f * (value - 1));
         EXPECT_FLOAT_EQ(corner.y, 1.0f);
         EXPECT_EQ(button->getNormalImage()->getPictureName(), value == 1 ? "MainSelect.png" : "MainNormal.png");
-        auto* caption = dynamic_cast<eng::Label*>(Find(button, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n); }));
+        auto* caption =
+            dynamic_cast<eng::Label*>(Find(button, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n); }));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->getString(), "btn" + std::to_string(value));
         EXPECT_EQ(caption->getOutlineWidth(), 2);
@@ -81,7 +82,12 @@ TEST_F(HudTest, ABadgeMarksEachListThatHasWork) {
         {"quest reward", [] { QuestManager::getInstance()->GetQuestData()->arQuestList.at(3)->nRCnt = 1; }, 4},
         {"video reward", [] { ShopManager::getInstance()->GetShopData()->bAdVideoOpen = true; }, 5},
         {"day-7 gift", [] { guides()->nDayCount = 7; }, 5},
-        {"day-7 gift taken", [] { guides()->nDayCount = 9; guides()->b7E = true; }, 0},
+        {"day-7 gift taken",
+         [] {
+             guides()->nDayCount = 9;
+             guides()->b7E = true;
+         },
+         0},
         {"day 6", [] { guides()->nDayCount = 6; }, 0},
     };
     StartBattle();
@@ -131,10 +137,18 @@ TEST_F(HudTest, ListsThreeToFivePauseUntilEveryGuideWasSeen) {
         const char* guide;  // shown by this touch, or null
     };
     const Touch touches[] = {
-        {4, true, "tuto_mi"},  {1, false, "tuto_up"}, {2, false, "tuto_su"}, {3, true, "tuto_tr"},
-        {1, false, nullptr},   {5, true, "tuto_sh"},  {2, false, nullptr},
+        {4, true, "tuto_mi"},
+        {1, false, "tuto_up"},
+        {2, false, "tuto_su"},
+        {3, true, "tuto_tr"},
+        {1, false, nullptr},
+        {5, true, "tuto_sh"},
+        {2, false, nullptr},
         // Every guide seen: the lists no longer stop the battle.
-        {3, false, nullptr},   {4, false, nullptr},   {5, false, "gem_event"}, {5, false, nullptr},
+        {3, false, nullptr},
+        {4, false, nullptr},
+        {5, false, "gem_event"},
+        {5, false, nullptr},
     };
     for (const Touch& t : touches) {
         SCOPED_TRACE(t.button);
@@ -321,9 +335,24 @@ TEST_F(HudTest, TheTopBoardShowsTheStageOrTheModesRecord) {
     };
     const Case cases[] = {
         {"normal", [] { stage()->nStage = 7; }, "STAGE\n7", nullptr, true},
-        {"run", [] { stage()->nBestRun = 120; logic()->SetRunGame(true); }, "best_score\n120m", "0m", false},
-        {"summon", [] { stage()->nBestRun2 = 33; logic()->SetSummonGame(true); }, "best_score\n33", "0", false},
-        {"raid", [] { stage()->nBestRun3 = 4; logic()->SetRaidGame(true); }, "best_score\nLevel 4", "Level 4", false},
+        {"run",
+         [] {
+             stage()->nBestRun = 120;
+             logic()->SetRunGame(true);
+         },
+         "best_score\n120m", "0m", false},
+        {"summon",
+         [] {
+             stage()->nBestRun2 = 33;
+             logic()->SetSummonGame(true);
+         },
+         "best_score\n33", "0", false},
+        {"raid",
+         [] {
+             stage()->nBestRun3 = 4;
+             logic()->SetRaidGame(true);
+         },
+         "best_score\nLevel 4", "Level 4", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,9 +403,9 @@ TEST_F(HudTest, TheShareButtonShowsOnEarlyStagesAndEveryFifth) {
         bool taken;
         bool shown;
     };
-    const Case cases[] = {{3, false, false}, {4, false, true},  {9, false, true},  {10, false, true},
-                          {11, false, false}, {15, false, true}, {16, false, false}, {20, false, true},
-                          {4, true, false}};
+    const Case cases[] = {{3, false, false},  {4, false, true},   {9, false, true},
+                          {10, false, true},  {11, false, false}, {15, false, true},
+                          {16, false, false}, {20, false, true},  {4, true, false}};
     StartBattle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
@@ -435,12 +464,18 @@ TEST_F(HudTest, TheShareLinkFollowsThePlayersLanguage) {
         const std::string* link;
     };
     const Case cases[] = {
-        {"ko-KR", "en", &links.shareLinkKorean}, {"ja", "en", &links.shareLinkJapanese},
-        {"de", "en", &links.shareLinkGerman},    {"fr", "en", &links.shareLinkFrench},
-        {"pt", "en", &links.shareLinkPortuguese}, {"ch", "en", &links.shareLinkChinese},
-        {"en", "zh_CN", &links.shareLinkChinese}, {"en", "ru", &links.shareLinkRussian},
-        {"en", "ja-JP", &links.shareLinkJapanese}, {"en", "en", &links.shareLink},
-        {"es", "es", &links.shareLink},           {"dea", "en", &links.shareLink},
+        {"ko-KR", "en", &links.shareLinkKorean},
+        {"ja", "en", &links.shareLinkJapanese},
+        {"de", "en", &links.shareLinkGerman},
+        {"fr", "en", &links.shareLinkFrench},
+        {"pt", "en", &links.shareLinkPortuguese},
+        {"ch", "en", &links.shareLinkChinese},
+        {"en", "zh_CN", &links.shareLinkChinese},
+        {"en", "ru", &links.shareLinkRussian},
+        {"en", "ja-JP", &links.shareLinkJapanese},
+        {"en", "en", &links.shareLink},
+        {"es", "es", &links.shareLink},
+        {"dea", "en", &links.shareLink},
     };
     StartBattle();
     for (const Case& c : cases) {

@@ -22,9 +22,9 @@ protected:
     explicit OffscreenSessionTest(int width = 394, int height = 700) : width_(width), height_(height) {}
 
     void SetUp() override {
-        data_ = std::filesystem::temp_directory_path() /
-                ("zd_offscreen_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data_ =
+            std::filesystem::temp_directory_path() / ("zd_offscreen_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(data_);
         std::filesystem::create_directories(data_);
         eng::Director* d = eng::Director::getInstance();
