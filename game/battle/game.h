@@ -285,6 +285,8 @@ private:
     void StartMonsterWalk(eng::Sprite* sprite, const MonsterItem* monster);
     // The summoner's "Flower.plist" drifting right: a call or a tap.
     void SummonFlower();
+    // The man walks straight to target (after delay) at his speed; tag 15, ends with SetManMoveDone.
+    void WalkManTo(const eng::Vec2& target, float delay = 0.0f);
 
     // ---- zombies, combat, stages and the tick (5.2 - 5.4, 5.11) ----
     // Normal play: no special game and not the message game.
@@ -327,6 +329,8 @@ private:
     void Toast(const std::string& key, float seconds);
     // The end of a special game: scene restart 1 s later.
     void EndSpecialGame(const std::string& text, TALK_TYPE talker);
+    // Back from the message game: the top board as in normal play.
+    void LeaveMsgGame();
 
     // ---- state (5.1) ----
     TopLayer* m_pTopLayer = nullptr;

@@ -190,16 +190,20 @@ void Game::MakeMan() {
 
     ManRunAni();
     m_bManMoving = true;
-    const eng::Vec2 target(static_cast<float>(runGame ? Random(90, 150) : Random(180, 250)),
-                           static_cast<float>(Random(391, 513)));
+    const float x = static_cast<float>(runGame ? Random(90, 150) : Random(180, 250));
+    WalkManTo(eng::Vec2(x, static_cast<float>(Random(391, 513))), 2.0f);
+
+    if (!runGame) MakeSkillIconMan(false);
+}
+
+void Game::WalkManTo(const eng::Vec2& target, float delay) {
+    if (m_pMan == nullptr) return;
     const eng::Vec2 from = m_pMan->getPosition();
     const float d = std::max(std::fabs(target.x - from.x), std::fabs(target.y - from.y));
-    auto walk = eng::Sequence::create(eng::DelayTime::create(2.0f), eng::MoveTo::create(ManMoveSeconds(d), target),
+    auto walk = eng::Sequence::create(eng::DelayTime::create(delay), eng::MoveTo::create(ManMoveSeconds(d), target),
                                       eng::CallFuncN::create([this](eng::Node* n) { SetManMoveDone(n); }));
     walk->setTag(kActionHeroMove);
     m_pMan->runAction(walk);
-
-    if (!runGame) MakeSkillIconMan(false);
 }
 
 void Game::ManRunAni() {

@@ -1,7 +1,5 @@
 // Touch input on the battle field: calling zombies, the heroes' skills and
 // the man's walk.
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/core/action.h"
@@ -87,12 +85,7 @@ void Game::MoveManTo(const eng::Vec2& point) {
     m_bManMoving = true;
     m_ptDest = point;
     m_bDest = true;
-    const eng::Vec2 from = m_pMan->getPosition();
-    const float d = std::max(std::fabs(point.x - from.x), std::fabs(point.y - from.y));
-    auto walk = eng::Sequence::create(eng::MoveTo::create(ManMoveSeconds(d), point),
-                                      eng::CallFuncN::create([this](eng::Node* n) { SetManMoveDone(n); }));
-    walk->setTag(kActionHeroMove);
-    m_pMan->runAction(walk);
+    WalkManTo(point);
 }
 
 void Game::TouchAni(const eng::Vec2& point) {

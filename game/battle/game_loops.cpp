@@ -315,12 +315,7 @@ void Game::MoveMan() {
     } else {
         return;  // in the run game he waits for a tap
     }
-    const eng::Vec2 from = m_pMan->getPosition();
-    const float d = std::max(std::fabs(target.x - from.x), std::fabs(target.y - from.y));
-    auto move = eng::Sequence::create(eng::MoveTo::create(ManMoveSeconds(d), target),
-                                      eng::CallFuncN::create([this](eng::Node* n) { SetManMoveDone(n); }));
-    move->setTag(kActionHeroMove);
-    m_pMan->runAction(move);
+    WalkManTo(target);
 }
 
 // ---------------------------------------------------------------------------

@@ -222,15 +222,17 @@ void Game::RestartStage(float dt) {
     }
 }
 
+void Game::LeaveMsgGame() {
+    m_bMsgGame = false;
+    SetOpacity(m_pPath, 255);
+    SetOpacity(m_pPathSpot, 255);
+    SetOpacity(m_pRankLabel, 255);
+    SetOpacity(m_pCountDownLabel, 0);
+    QuestManager::getInstance()->RefreshForMsgGame();
+}
+
 void Game::GameClearReal(float dt) {
-    if (m_bMsgGame) {
-        m_bMsgGame = false;
-        SetOpacity(m_pPath, 255);
-        SetOpacity(m_pPathSpot, 255);
-        SetOpacity(m_pRankLabel, 255);
-        SetOpacity(m_pCountDownLabel, 0);
-        QuestManager::getInstance()->RefreshForMsgGame();
-    }
+    if (m_bMsgGame) LeaveMsgGame();
     ChangeStageS(false);
 }
 
@@ -280,13 +282,8 @@ void Game::GameOverReal(float dt) {
         return;
     }
     if (m_bMsgGame) {
-        m_bMsgGame = false;
-        SetOpacity(m_pPath, 255);
-        SetOpacity(m_pPathSpot, 255);
-        SetOpacity(m_pRankLabel, 255);
-        SetOpacity(m_pCountDownLabel, 0);
+        LeaveMsgGame();
         ChangeStageS(false);
-        QuestManager::getInstance()->RefreshForMsgGame();
         AdManager::getInstance()->ShowFullAdForAfterGame();
         return;
     }

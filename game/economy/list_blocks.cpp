@@ -6,8 +6,10 @@
 
 #include "engine/core/action.h"
 #include "game/common/kestu_common.h"
+#include "game/economy/game_logic_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/ad_data.h"
+#include "game/persistence/game_logic_data.h"
 #include "game/ui/game_helper.h"
 #include "game/ui/scroll_layer.h"
 #include "game/ui/scroll_menu.h"
@@ -180,6 +182,26 @@ void PayWithVideo(const std::function<void()>& pay, const std::function<void(AdM
         return;
     }
     if (Game* game = GameHelper::getInstance()->pGame) game->ShowTuto(Text("ad_error"), talker, false);
+}
+
+void EnterSpecialGame(int lockStage, int GameLogicData::*freeEntries, TALK_TYPE lockTalker, TALK_TYPE videoTalker,
+                      const std::function<void()>& start, const std::function<void(AdManager*)>& setRewardFlag) {
+    GameHelper* helper = GameHelper::getInstance();
+    if (helper->bPopupOpen) return;
+    KestuCommon::getInstance()->PlayEffect("btn1.wav");
+    GameLogicData* logic = GameLogicManager::getInstance()->GetGameLogicData();
+    if (!logic) return;
+    if (logic->nBestStage <= lockStage) {
+        const std::string text = KestuCommon::FormatText(Text("lock_stage"), std::to_string(lockStage));
+        if (Game* game = helper->pGame) game->ShowTuto(text, lockTalker, false);
+        return;
+    }
+    if (logic->*freeEntries > 0) {
+        logic->*freeEntries -= 1;
+        start();
+        return;
+    }
+    PayWithVideo(start, setRewardFlag, videoTalker, false);
 }
 
 double RoundWhole(double value) {

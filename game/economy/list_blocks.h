@@ -14,6 +14,7 @@
 #include "game/battle/game.h"
 
 class AdManager;
+class GameLogicData;
 
 namespace ListBlocks {
 
@@ -70,6 +71,13 @@ eng::RefPtr<eng::Layer> BuildBlockList(eng::Node* listBg, const std::vector<Bloc
 // the "ad_error" text in the tutorial window with talker's portrait.
 void PayWithVideo(const std::function<void()>& pay, const std::function<void(AdManager*)>& setRewardFlag,
                   TALK_TYPE talker, bool playSound);
+
+// A special game's entry: locked ("lock_stage" with lockStage, lockTalker's
+// portrait) while "nBestStage" is at most lockStage; else a free entry (the
+// record's count goes down), an ad skip or a rewarded video starts it. Nothing
+// while the popup-open flag is set.
+void EnterSpecialGame(int lockStage, int GameLogicData::*freeEntries, TALK_TYPE lockTalker, TALK_TYPE videoTalker,
+                      const std::function<void()>& start, const std::function<void(AdManager*)>& setRewardFlag);
 
 // "%.0f" of value read back: the nearest whole number.
 double RoundWhole(double value);

@@ -330,21 +330,8 @@ void SkillManager::PickMonsterAfterVideo() {
 }
 
 void SkillManager::EnterRunGame(eng::Ref*) {
-    if (Helper()->bPopupOpen) return;
-    PlayEffect("btn1.wav");
-    GameLogicData* logic = LogicData();
-    if (!logic) return;
-    if (logic->nBestStage <= kSummonGameLockStage) {
-        ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(kSummonGameLockStage)));
-        return;
-    }
-    if (logic->nRunGameFree2 > 0) {
-        logic->nRunGameFree2 -= 1;
-        StartRunGame();
-        return;
-    }
-    PayWithVideo([this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bSkillRunGameReward = true; },
-                 TALK_TYPE_SUMMON, false);
+    EnterSpecialGame(kSummonGameLockStage, &GameLogicData::nRunGameFree2, TALK_TYPE_SUMMON, TALK_TYPE_SUMMON,
+                     [this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bSkillRunGameReward = true; });
 }
 
 void SkillManager::StartRunGame() {

@@ -129,7 +129,6 @@ void TopLayer::TouchRank(eng::Ref* sender) {
     }
 }
 
-// Calls marked "pending" go to members their owners have not built yet.
 void TopLayer::controll_time(float dt) {
     m_nTimeCount += 1;
     AdManager::getInstance()->CheckVideoReward();

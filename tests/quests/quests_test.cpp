@@ -250,13 +250,28 @@ TEST_F(QuestTest, AStoredUnknownQuestIsKeptButLeftAlone) {
     EXPECT_EQ(BlockOrder().size(), 2u + 14u + 10u);
 }
 
+#ifdef ZD_HAVE_SDL
+TEST_F(QuestTest, ScreenshotsOfTheQuestList) {
+    Count(MISSION_TYPE_MAN_KILL, 150);
+    Count(MISSION_TYPE_WOMAN_KILL, 20);
+    data_->nNowMsg = 2;
+    data_->bMsg1 = true;
+    mgr_->ShowQuestList(deck_);
+    Screenshot("quest_list_top.png");
+    auto* scroll = dynamic_cast<ScrollLayer*>(FindByTag(deck_, 52));
+    ASSERT_NE(scroll, nullptr);
+    scroll->GetScrollView()->setContentOffset(eng::Vec2::ZERO);
+    Screenshot("quest_list_bottom.png");
+}
+#endif
+
 // The message game from the quest list, on a running battle scene.
 class MsgGameTest : public QuestTest {
 protected:
     void SetUp() override {
         QuestTest::SetUp();
         eng::Director::getInstance()->replaceScene(Game::createScene());
-        Frames(1);
+        Frames(6 * 60);  // past the opening stage banner
         game_ = GameHelper::getInstance()->pGame;
         ASSERT_NE(game_, nullptr);
         logic_ = GameLogicManager::getInstance()->GetGameLogicData();
