@@ -421,24 +421,29 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
         const char* icon;
         float y;
     } rows[] = {{"Devil_icon.png", 27.0f}, {"Gem_icon.png", 7.0f}};
+    eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchFreeVideoReward(s); }, 0, kFrontButtonZ);
+    const float room = button->getPositionX() - 3.0f - textX;
     for (const auto& row : rows) {
-        float x = textX;
+        auto line = eng::Node::create();
+        line->setPosition(textX, row.y);
+        float x = 0.0f;
         for (size_t i = 0; i < std::size(amounts); ++i) {
             const std::string odds = std::string(i == 0 ? "" : ",") + std::to_string(25 - amounts[i]) + "%:";
-            eng::Label* oddsLabel = AddText(panel, odds, 13, eng::Color3B::BLACK, eng::Vec2::ANCHOR_BOTTOM_LEFT,
-                                            eng::Vec2(x, row.y));
+            eng::Label* oddsLabel = AddText(line.get(), odds, 13, eng::Color3B::BLACK, eng::Vec2::ANCHOR_BOTTOM_LEFT,
+                                            eng::Vec2(x, 0.0f));
             x += oddsLabel->getContentSize().width + 2.0f;
-            auto icon = MakeSprite(row.icon, eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(x, row.y));
+            auto icon = MakeSprite(row.icon, eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(x, 0.0f));
             icon->setScale(0.98f);
             x += icon->getContentSize().width * 0.98f + 2.0f;
-            panel->addChild(icon, 1);
-            eng::Label* amount = AddText(panel, std::to_string(amounts[i]), 12, kBrown, eng::Vec2::ANCHOR_BOTTOM_LEFT,
-                                         eng::Vec2(x, row.y));
+            line->addChild(icon, 1);
+            eng::Label* amount = AddText(line.get(), std::to_string(amounts[i]), 12, kBrown,
+                                         eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(x, 0.0f));
             x += amount->getContentSize().width + 2.0f;
         }
+        // Wide fonts would run the table under the button.
+        if (x > room) line->setScale(room / x);
+        panel->addChild(line, 1);
     }
-
-    eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchFreeVideoReward(s); }, 0, kFrontButtonZ);
     const eng::Size size = button->getContentSize();
     if (!m_pShopData->bAdVideoOpen) {
         AddCaption(button, Text("ready_do", "Wait"), false);

@@ -24,9 +24,12 @@ TEST_F(HeroTest, ADashDoublesTheMansBlowAndHeTakesNoneBack) {
         StartQuiet(Mode::Normal);
         ReadySkills();
         if (c.dash) {
+            game_->MakeSkillIconMan(false);
+            ASSERT_NE(game_->GetMan()->getChildByTag(60), nullptr);
             Tap(CentreOf(game_->GetMan()));
             ASSERT_TRUE(Hero().ManSkill());
             EXPECT_EQ(Stats()->nManPastCoolTime, 0);
+            EXPECT_EQ(game_->GetMan()->getChildByTag(60), nullptr);
         }
         const double before = ManHP();
         ZombieItem* zombie = Hero().AddZombie(kAtTheMan, 1000, 0, 50);

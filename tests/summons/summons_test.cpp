@@ -101,9 +101,9 @@ TEST_F(HeroTest, TheSummonGameEndsAFterTheLastMonsterFallsAndNoneReturns) {
 }
 
 TEST_F(HeroTest, AChangeOfLooksDuringAFightKeepsTheMonstersInBattle) {
-    Monster(2)->bEnable = true;
+    Monster(2)->bEnable = Monster(3)->bEnable = true;
     StartQuiet(Mode::Normal);
-    for (int slot : {1, 2}) {
+    for (int slot : {1, 2, 3}) {
         Monster(slot)->bBattle = true;
         game_->MakeMonsterBattle(Monster(slot));
     }
@@ -112,6 +112,8 @@ TEST_F(HeroTest, AChangeOfLooksDuringAFightKeepsTheMonstersInBattle) {
     Monster(2)->bDamageAni = true;
     const std::string oldLooks[] = {Monster(1)->strMonsterImg, Monster(2)->strMonsterImg};
 
+    // The third is falling when the looks change: it still leaves.
+    game_->MonsgterDamageDo(Monster(3), BattleSprite(game_, 3), 1e9);
     Skills()->GetSkillData()->bMonsterOpen = true;
     Skills()->PickMonsterAfterVideo();
 
@@ -130,6 +132,10 @@ TEST_F(HeroTest, AChangeOfLooksDuringAFightKeepsTheMonstersInBattle) {
         EXPECT_NE(game_->getChildByTag(slot + 110), nullptr);
     }
     EXPECT_FALSE(Skills()->GetSkillData()->bMonsterOpen);
+    StepSeconds(1.0);
+    EXPECT_EQ(BattleSprite(game_, 3), nullptr);
+    EXPECT_FALSE(Monster(3)->bBattle);
+    EXPECT_EQ(game_->GetBattleMonsterList().size(), 2u);
 }
 
 }  // namespace
