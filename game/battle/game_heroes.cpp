@@ -10,6 +10,7 @@
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
+#include "game/economy/quest_manager.h"
 #include "game/economy/stat_manager.h"
 #include "game/persistence/data_interface.h"
 #include "game/ui/game_helper.h"
@@ -260,7 +261,7 @@ void Game::UseManSkill() {
     m_pMan->removeChildByTag(kTagManGuide);
     ManSkillAni();
     ShowMent(Speech("man_skill" + std::to_string(Random(1, 4))), TALK_TYPE_MAN);
-    // pending: QuestManager::getInstance()->IncreaseQuestData(9);
+    QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_MAN_SKILL);
 }
 
 void Game::ManSkillAni() {
@@ -448,7 +449,7 @@ void Game::UseWomanSkill() {
     m_pWoman->removeChildByTag(kTagWomanGuide);
     ShowMent(Speech("woman_skill" + std::to_string(SelMagic())), TALK_TYPE_WOMAN);
     MakeMagic();
-    // pending: QuestManager::getInstance()->IncreaseQuestData(8);
+    QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_WOMAN_SKILL);
 }
 
 // ---------------------------------------------------------------------------

@@ -147,7 +147,7 @@ void Game::MonsterChange() {
     for (const auto& sprite : m_arBattleMonster) {
         MonsterItem* monster = skills->GetMonsterItem(sprite->getTag());
         // A falling monster finishes its fall in its old looks.
-        if (monster == nullptr || !monster->bBattle) continue;
+        if (monster == nullptr || !monster->bBattle || monster->nNowHP <= 0) continue;
         sprite->setSpriteFrame(monster->strMonsterImg + "1.png");
         sprite->stopAllActions();
         sprite->setOpacity(255);

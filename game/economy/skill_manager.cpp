@@ -13,6 +13,7 @@
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
+#include "game/economy/quest_manager.h"
 #include "game/economy/stat_manager.h"
 #include "game/economy/treasure_manager.h"
 #include "game/online/ad_manager.h"
@@ -39,7 +40,6 @@ constexpr int kTagCoolCover = 170;
 
 constexpr int kKindChange = 1;
 constexpr int kKindOpenFifth = 2;
-constexpr int kMonsterChangeMission = 7;
 constexpr int kFreeSummonGames = 3;
 constexpr double kLevelUpGrowth = 1.25;
 
@@ -316,8 +316,7 @@ void SkillManager::PickMonsterAfterVideo() {
         item->nPick_id = pick;
         item->strMonsterImg = MonsterStem(item->nMonster_id, pick);
     }
-    // pending: QuestManager::getInstance()->IncreaseQuestData(kMonsterChangeMission);
-    (void)kMonsterChangeMission;
+    QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_CHANGE_MONSTER);
     CoolTimeManager::getInstance()->StartCoolTime("SUMMON_COOL");
     m_pSkillData->bMonsterOpen = false;
     Game* game = ActiveBattle();

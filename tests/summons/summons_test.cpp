@@ -71,7 +71,7 @@ TEST_F(HeroTest, NoMonsterEntersTheRunGame) {
     EXPECT_TRUE(game_->GetBattleMonsterList().empty());
 }
 
-TEST_F(HeroTest, TheSummonGameEndsAFterTheLastMonsterFallsAndNoneReturns) {
+TEST_F(HeroTest, TheSummonGameEndsAfterTheLastMonsterFallsAndNoneReturns) {
     Monster(2)->bEnable = true;
     StartQuiet(Mode::Summon);
     StepSeconds(1.0);  // the top bar's tick sends every open monster in
