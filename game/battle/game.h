@@ -256,7 +256,7 @@ private:
     template <class F>
     void ForEachBattleNode(F&& fn);
 
-    // ---- heroes, summons and touch (5.5 - 5.7) ----
+    // ---- heroes, summons and touch ----
     // An HP bar hidden until the first blow: bg (tag 33) centred at `top` on
     // owner, holding its fill (tag 34) scaled to `fill`.
     static void AddHpBar(eng::Node* owner, const std::string& bgPicture, const std::string& fillPicture, float top,
@@ -280,7 +280,7 @@ private:
     eng::Sprite* AddMagicSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& at,
                                 eng::Node* parent = nullptr);
     void MakeMagicPictures(int magic);
-    // Monster sprite pieces fitted to its picture: HP bar, shadow width.
+    // Monster sprite pieces fitted to its picture: HP bar, shadow width, aura size.
     void FitMonsterParts(eng::Sprite* sprite);
     void StartMonsterWalk(eng::Sprite* sprite, const MonsterItem* monster);
     // The summoner's "Flower.plist" drifting right: a call or a tap.

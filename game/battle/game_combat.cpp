@@ -205,14 +205,14 @@ void Game::ZombieDamageDo(ZombieItem* zombie, double damage, bool critical, int 
         if (!m_bMsgGame) {
             QuestManager* quests = QuestManager::getInstance();
             if (by == 1) {
-                quests->IncreaseQuestData(3);
+                quests->IncreaseQuestData(MISSION_TYPE_MAN_KILL);
                 if (m_bManSkill) ++m_nSkillKillCnt;
                 quests->IncreaseManZ();
             } else if (by == 2) {
-                quests->IncreaseQuestData(2);
+                quests->IncreaseQuestData(MISSION_TYPE_WOMAN_KILL);
                 quests->IncreaseWomanZ();
             } else if (by == 3) {
-                quests->IncreaseQuestData(4);
+                quests->IncreaseQuestData(MISSION_TYPE_SUMMON_KILL);
                 quests->IncreaseSummonZ();
             }
         }
@@ -324,7 +324,7 @@ void Game::CheckMisileHit(ZombieItem* zombie) {
         zombie->nHitFrame = frame;
 
         if (zombie->bDie) {
-            QuestManager::getInstance()->IncreaseQuestData(2);
+            QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_WOMAN_KILL);
             QuestManager::getInstance()->IncreaseWomanZ();
             sprite->stopAllActions();
             RunZombieDeath(zombie);

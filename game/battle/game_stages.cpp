@@ -340,7 +340,7 @@ void Game::RunGameMeter(float dt) {
     if (m_bStageOver || m_bPause) return;
     MisileRoop(dt);
     ++m_nModeScore;
-    QuestManager::getInstance()->IncreaseQuestData(11);
+    QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_RUN_METER);
     const GameLogicData* data = LogicData();
     const int best = std::max(data != nullptr ? data->nBestRun : 0, m_nModeScore);
     if (m_pScoreLabel != nullptr) m_pScoreLabel->setString(Num(m_nModeScore) + "m");

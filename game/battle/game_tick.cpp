@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kTickWrap = 99999998;
 constexpr int kTagTouchGuide = 60;
-constexpr int kAchiStageBase = 16;  // stage achievements: 16..21
 
 
 enum class SpecialWave { Flowers, Dogs, Elite };
@@ -140,10 +139,10 @@ void Game::WinStage() {
                 case 51: ShowTuto(Text("raid_guide"), TALK_TYPE_GOD, true); break;
                 default: break;
             }
-            quests->IncreaseQuestData(1);
+            quests->IncreaseQuestData(MISSION_TYPE_NEW_STAGE);
             static constexpr int kAchiStages[] = {10, 50, 100, 300, 600, 1000};
             for (int i = 0; i < 6; ++i) {
-                if (data->nBestStage == kAchiStages[i]) quests->ClearAchieveDo(kAchiStageBase + i);
+                if (data->nBestStage == kAchiStages[i]) quests->ClearAchieveDo(ACHI_TYPE_STAGE_10 + i);
             }
             helper->RecordScore(std::to_string(data->nBestStage), GameServiceIds::Get().leaderboardStage);
         }
@@ -156,7 +155,7 @@ void Game::WinStage() {
             if (m_nMsgNum >= 1 && m_nMsgNum <= 10) *won[m_nMsgNum - 1] = true;
             q->nNowMsg = std::max(q->nNowMsg, 1) + 1;
         }
-        quests->IncreaseQuestData(14);
+        quests->IncreaseQuestData(MISSION_TYPE_MSG_GAME);
         ShowMessage(m_nMsgNum);
     }
 

@@ -545,7 +545,7 @@ void Game::DieZombie(ZombieItem* zombie) {
         if (m_pStageLabel != nullptr) m_pStageLabel->setString(Text("best_score") + "\n" + now);
         KillFieldZombies();
         TreasureManager::getInstance()->OpenTreasureForRaid();
-        QuestManager::getInstance()->IncreaseQuestData(13);
+        QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_RAID_BOSS);
         MakeZombieBoss();
         helper->ToastPopup(this, KestuCommon::FormatText(Text("raid_game_level"), std::to_string(m_nModeLevel)), 1.5f);
         schedule([this](float dt) { OneSecRoop(dt); }, 0.5f, "OneSecRoop");
@@ -553,7 +553,7 @@ void Game::DieZombie(ZombieItem* zombie) {
     }
     if (m_bSummonGameHere) {
         ++m_nModeScore;
-        QuestManager::getInstance()->IncreaseQuestData(12);
+        QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_SUMMON_GAME_KILL);
         if (m_pScoreLabel != nullptr) m_pScoreLabel->setString(std::to_string(m_nModeScore));
         const GameLogicData* data = logic->GetGameLogicData();
         const int best = std::max(data != nullptr ? data->nBestRun2 : 0, m_nModeScore);

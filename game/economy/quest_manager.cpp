@@ -24,7 +24,6 @@ using namespace ListBlocks;
 namespace {
 
 // Node tags of the quest list.
-constexpr int kTagListBg = 53;
 constexpr int kTagShareBlock = 92;
 constexpr int kTagGoldUpBlock = 94;
 constexpr int kTagQuestBase = 100;
@@ -109,10 +108,7 @@ QuestManager::~QuestManager() = default;
 void QuestManager::InitData() {
     m_pQuestData = std::make_unique<QuestData>();
     m_pQuestData->LoadData();
-    m_pHost = nullptr;
-    m_pListBg = nullptr;
-    m_pContentLayer = nullptr;
-    m_bShowList = false;
+    m_List.Forget();
 }
 
 QuestItem* QuestManager::GetQuestItem(int mission) const {
@@ -264,7 +260,7 @@ void QuestManager::TouchGoldUp(eng::Ref*) {
 // ---- once a second ----
 
 void QuestManager::CheckBtnEnable() {
-    if (!m_pQuestData || !IsListAlive()) return;
+    if (!m_pQuestData || !m_List.IsAlive()) return;
     for (const auto& item : m_pQuestData->arQuestList) {
         if (!IsKnown(item.get()) || item->bRewardOk == (item->nRCnt > 0)) continue;
         MakeQuestBlock(item.get());
@@ -273,14 +269,12 @@ void QuestManager::CheckBtnEnable() {
 }
 
 void QuestManager::CheckCoolTime() {
-    if (!m_pQuestData || !IsListAlive()) return;
+    if (!m_pQuestData || !m_List.IsAlive()) return;
     for (const auto& item : m_pQuestData->arQuestList) UpdateProgress(item.get());
 }
 
 void QuestManager::UpdateProgress(const QuestItem* item) {
-    if (!IsKnown(item) || !IsListAlive()) return;
-    eng::Node* slot = m_pContentLayer->getChildByTag(kTagQuestBase + item->nQuest_id);
-    eng::Node* content = slot ? slot->getChildByTag(kTagBlockContent) : nullptr;
+    eng::Node* content = IsKnown(item) ? m_List.RowContent(kTagQuestBase + item->nQuest_id) : nullptr;
     if (!content) return;
     const float fill = std::min(1.0f, static_cast<float>(item->nNow) / static_cast<float>(item->nGoal));
     if (eng::Node* bar = content->getChildByTag(kTagBarFill)) bar->setScaleX(std::max(0.0f, fill));
@@ -291,35 +285,16 @@ void QuestManager::UpdateProgress(const QuestItem* item) {
 
 // ---- the list ----
 
-bool QuestManager::IsListAlive() const {
-    return m_bShowList && m_pHost && m_pListBg && m_pContentLayer && m_pListBg->getParent() == m_pHost.get();
-}
-
-eng::Node* QuestManager::RowContent(int tag, const char* picture) {
-    if (!IsListAlive()) return nullptr;
-    eng::Node* slot = m_pContentLayer->getChildByTag(tag);
-    return slot ? ResetBlockContent(slot, picture) : nullptr;
-}
-
 void QuestManager::ShowQuestList(eng::Node* host) {
     if (!host) return;
-    m_pHost = host;
-    m_pListBg = AddListBackground(host, kTagListBg);
-    m_bShowList = true;
+    m_List.Show(host);
     MakeQuestList();
 }
 
-void QuestManager::HideQuestList() {
-    if (!m_bShowList) return;
-    if (m_pListBg) m_pListBg->removeFromParent();
-    m_pListBg = nullptr;
-    m_pContentLayer = nullptr;
-    m_pHost = nullptr;
-    m_bShowList = false;
-}
+void QuestManager::HideQuestList() { m_List.Hide(); }
 
 void QuestManager::MakeQuestList() {
-    if (!m_pQuestData || !m_bShowList || !m_pListBg) return;
+    if (!m_pQuestData || !m_List.IsShown()) return;
     // The stored list takes this order too: the last completed first.
     auto& list = m_pQuestData->arQuestList;
     std::stable_sort(list.begin(), list.end(), [](const eng::RefPtr<QuestItem>& a, const eng::RefPtr<QuestItem>& b) {
@@ -338,7 +313,7 @@ void QuestManager::MakeQuestList() {
     }
     for (int n = 1; n <= kMsgCount; ++n) slots.push_back({kTagMsgBase + n, "block.png"});
 
-    m_pContentLayer = BuildBlockList(m_pListBg.get(), slots, -1);
+    m_List.Build(slots, -1);
     MakeShareBlock();
     MakeGoldUpBlock();
     for (const auto& item : list) MakeQuestBlock(item.get());
@@ -348,7 +323,7 @@ void QuestManager::MakeQuestList() {
 void QuestManager::MakeQuestBlock(QuestItem* item) {
     if (!IsKnown(item)) return;
     const bool gems = PaysGems(item);
-    eng::Node* content = RowContent(kTagQuestBase + item->nQuest_id, gems ? "block.png" : "block2.png");
+    eng::Node* content = m_List.ResetRow(kTagQuestBase + item->nQuest_id, gems ? "block.png" : "block2.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const std::string quest = "quest" + std::to_string(item->nQuest_id);
@@ -384,7 +359,7 @@ void QuestManager::MakeQuestBlock(QuestItem* item) {
 
 void QuestManager::MakeMsgBlock(int n) {
     if (!m_pQuestData || n < 1 || n > kMsgCount) return;
-    eng::Node* content = RowContent(kTagMsgBase + n, "block4.png");
+    eng::Node* content = m_List.ResetRow(kTagMsgBase + n, "block4.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const std::string number = std::to_string(n);
@@ -421,13 +396,13 @@ void QuestManager::MakeMsgBlock(int n) {
 }
 
 void QuestManager::MakeGoldUpBlock() {
-    if (!IsListAlive()) return;
-    StatManager::FillGoldUpBlock(m_pContentLayer->getChildByTag(kTagGoldUpBlock),
-                                 [this](eng::Ref* s) { TouchGoldUp(s); });
+    if (eng::Node* row = m_List.Row(kTagGoldUpBlock)) {
+        StatManager::FillGoldUpBlock(row, [this](eng::Ref* s) { TouchGoldUp(s); });
+    }
 }
 
 void QuestManager::MakeShareBlock() {
-    eng::Node* content = RowContent(kTagShareBlock, "block2.png");
+    eng::Node* content = m_List.ResetRow(kTagShareBlock, "block2.png");
     if (!content) return;
     const float textX = AddPortrait(content, "ZombieDouble_Front.png");
     AddTitleAndDesc(content, textX, Text("social_guide"), Text("social_guide_desc"));

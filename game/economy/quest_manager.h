@@ -3,16 +3,10 @@
 // message game's unlocks and the quest list of the deck. Owns the "Q_D" record.
 #include <memory>
 
-#include "engine/core/ref.h"
+#include "game/economy/deck_list.h"
 
 class QuestData;
 class QuestItem;
-namespace eng {
-class Ref;
-class Node;
-class Sprite;
-class Layer;
-}  // namespace eng
 
 // The quests and the event each one counts.
 enum MISSION_TYPE {
@@ -60,6 +54,8 @@ enum ACHI_TYPE {
 
 class QuestManager {
 public:
+    // The list's background in the deck.
+    static constexpr int kTagListBg = 53;
     static constexpr int kQuestCount = 14;
     static constexpr int kMsgCount = 10;
 
@@ -105,7 +101,7 @@ public:
     // ---- the quest list inside host (the deck frame of the battle scene) ----
     void ShowQuestList(eng::Node* host);
     void HideQuestList();
-    bool IsQuestListShown() const { return m_bShowList; }
+    bool IsQuestListShown() const { return m_List.IsShown(); }
     void MakeQuestList();
     // Each fills the content (tag 97) of its row of the shown list.
     void MakeQuestBlock(QuestItem* item);
@@ -120,15 +116,9 @@ private:
     // The counter one up; the achievement of the threshold it reached.
     void CountForAchievement(int& counter, const int* thresholds, int count, int firstType);
     bool* MsgFlag(int n) const;
-    bool IsListAlive() const;
-    eng::Node* RowContent(int tag, const char* picture);
     // The bar fill and the progress label of a shown quest row.
     void UpdateProgress(const QuestItem* item);
 
     std::unique_ptr<QuestData> m_pQuestData;
-    // Held, so a host torn down with its scene never leaves them dangling.
-    eng::RefPtr<eng::Node> m_pHost;
-    eng::RefPtr<eng::Sprite> m_pListBg;
-    eng::RefPtr<eng::Layer> m_pContentLayer;
-    bool m_bShowList = false;
+    DeckList m_List{kTagListBg};
 };

@@ -33,7 +33,6 @@ using namespace ListBlocks;
 namespace {
 
 // Node tags of the treasure list.
-constexpr int kTagListBg = 56;
 constexpr int kTagRowBase = 100;
 constexpr int kTagDungeonBase = 148;  // + kind: 149, 150
 constexpr int kTagRaidBlock = 164;
@@ -111,10 +110,7 @@ TreasureManager::~TreasureManager() = default;
 void TreasureManager::InitData() {
     m_pTreasureData = std::make_unique<TreasureData>();
     m_pTreasureData->LoadData();
-    m_pHost = nullptr;
-    m_pListBg = nullptr;
-    m_pContentLayer = nullptr;
-    m_bShowList = false;
+    m_List.Forget();
 }
 
 TreasureItem* TreasureManager::GetTreasureItem(int id) const {
@@ -306,9 +302,7 @@ void TreasureManager::CheckCoolTime() {
             MakeDungeonBlock(kind);
             continue;
         }
-        if (!IsListAlive()) continue;
-        eng::Node* slot = m_pContentLayer->getChildByTag(kTagDungeonBase + kind);
-        eng::Node* content = slot ? slot->getChildByTag(kTagBlockContent) : nullptr;
+        eng::Node* content = m_List.RowContent(kTagDungeonBase + kind);
         if (auto* status = content ? content->getChildByTag<eng::Label>(kTagStatus) : nullptr) {
             status->setString(Text("pick_treasure", "Finding..") + " " + cool->GetRemainCoolTimeStr(coolTime));
         }
@@ -317,7 +311,7 @@ void TreasureManager::CheckCoolTime() {
 
 void TreasureManager::CheckBtnEnable() {
     const StatData* wallet = Wallet();
-    if (!m_pTreasureData || !wallet || !IsListAlive()) return;
+    if (!m_pTreasureData || !wallet || !m_List.IsAlive()) return;
     for (const auto& item : m_pTreasureData->arTreasureList) {
         if (!item->bEnable || !CanLevelUp(item.get())) continue;
         if (item->bCanBuy == (wallet->nDevil >= item->nPrice)) continue;
@@ -336,35 +330,16 @@ bool TreasureManager::IsUpgradeEnable() const {
 
 // ---- the list ----
 
-bool TreasureManager::IsListAlive() const {
-    return m_bShowList && m_pHost && m_pListBg && m_pContentLayer && m_pListBg->getParent() == m_pHost.get();
-}
-
-eng::Node* TreasureManager::RowContent(int tag, const char* picture) {
-    if (!IsListAlive()) return nullptr;
-    eng::Node* slot = m_pContentLayer->getChildByTag(tag);
-    return slot ? ResetBlockContent(slot, picture) : nullptr;
-}
-
 void TreasureManager::ShowTreasureList(eng::Node* host) {
     if (!host) return;
-    m_pHost = host;
-    m_pListBg = AddListBackground(host, kTagListBg);
-    m_bShowList = true;
+    m_List.Show(host);
     MakeTreasureList();
 }
 
-void TreasureManager::HideTreasureList() {
-    if (!m_bShowList) return;
-    if (m_pListBg) m_pListBg->removeFromParent();
-    m_pListBg = nullptr;
-    m_pContentLayer = nullptr;
-    m_pHost = nullptr;
-    m_bShowList = false;
-}
+void TreasureManager::HideTreasureList() { m_List.Hide(); }
 
 void TreasureManager::MakeTreasureList() {
-    if (!m_pTreasureData || !m_bShowList || !m_pListBg) return;
+    if (!m_pTreasureData || !m_List.IsShown()) return;
     // The stored list takes this order too: the last found ends up on top.
     auto& list = m_pTreasureData->arTreasureList;
     std::stable_sort(list.begin(), list.end(), [](const eng::RefPtr<TreasureItem>& a, const eng::RefPtr<TreasureItem>& b) {
@@ -383,7 +358,7 @@ void TreasureManager::MakeTreasureList() {
     }
     if (!raidOnTop) slots.push_back({kTagRaidBlock, "block3.png"});
 
-    m_pContentLayer = BuildBlockList(m_pListBg.get(), slots, kTagRaidBlock);
+    m_List.Build(slots, kTagRaidBlock);
     MakeRunGameBlock();
     MakeDungeonBlock(kKindFirst);
     MakeDungeonBlock(kKindSecond);
@@ -395,7 +370,7 @@ void TreasureManager::MakeTreasureBlock(TreasureItem* item) {
     const int id = item->nTreasure_id;
     const bool unlimited = id <= kLastUnlimitedId;
     const char* picture = unlimited ? "block2.png" : "block.png";
-    eng::Node* content = RowContent(kTagRowBase + id, picture);
+    eng::Node* content = m_List.ResetRow(kTagRowBase + id, picture);
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const bool found = item->bEnable;
@@ -447,7 +422,7 @@ void TreasureManager::MakeTreasureBlock(TreasureItem* item) {
 
 void TreasureManager::MakeDungeonBlock(int kind) {
     if (!m_pTreasureData) return;
-    eng::Node* content = RowContent(kTagDungeonBase + kind, "block2.png");
+    eng::Node* content = m_List.ResetRow(kTagDungeonBase + kind, "block2.png");
     if (!content) return;
     const eng::Size size = content->getContentSize();
     const bool free = FreeFlag(m_pTreasureData.get(), kind);
@@ -496,7 +471,7 @@ void TreasureManager::MakeDungeonBlock(int kind) {
 void TreasureManager::MakeRunGameBlock() {
     const GameLogicData* logic = LogicData();
     if (!logic) return;
-    eng::Node* content = RowContent(kTagRaidBlock, "block3.png");
+    eng::Node* content = m_List.ResetRow(kTagRaidBlock, "block3.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     auto portrait = MakeSprite("God_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, midY));

@@ -5,19 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ref.h"
+#include "game/economy/deck_list.h"
 
 class TreasureData;
 class TreasureItem;
-namespace eng {
-class Ref;
-class Node;
-class Sprite;
-class Layer;
-}  // namespace eng
 
 class TreasureManager {
 public:
+    // The list's background in the deck.
+    static constexpr int kTagListBg = 56;
     static constexpr int kTreasureCount = 12;
     // Ids 1..6 come from dungeon 1 and the raid and have no level limit; 7..12 from dungeon 2.
     static constexpr int kLastUnlimitedId = 6;
@@ -68,7 +64,7 @@ public:
     // ---- the treasure list inside host (the deck frame of the battle scene) ----
     void ShowTreasureList(eng::Node* host);
     void HideTreasureList();
-    bool IsTreasureListShown() const { return m_bShowList; }
+    bool IsTreasureListShown() const { return m_List.IsShown(); }
     void MakeTreasureList();
     // Each fills the content (tag 97) of its row of the shown list.
     void MakeTreasureBlock(TreasureItem* item);
@@ -85,14 +81,7 @@ private:
     bool FindOrLevelUp(TreasureItem* item);
     // "nNowLevel", "nVal" and "nPrice" one level up.
     static void LevelUp(TreasureItem* item);
-    bool IsListAlive() const;
-    // The content of a row, rebuilt from its picture; null when not shown.
-    eng::Node* RowContent(int tag, const char* picture);
 
     std::unique_ptr<TreasureData> m_pTreasureData;
-    // Held, so a host torn down with its scene never leaves them dangling.
-    eng::RefPtr<eng::Node> m_pHost;
-    eng::RefPtr<eng::Sprite> m_pListBg;
-    eng::RefPtr<eng::Layer> m_pContentLayer;
-    bool m_bShowList = false;
+    DeckList m_List{kTagListBg};
 };
