@@ -437,11 +437,11 @@ void Game::onKeyReleased(eng::KeyCode key, eng::Event* event) {
         helper->ToastClose(this);
     } else if (getChildByTag(GameHelper::kTagSelect) != nullptr) {
         helper->ClosePopup(this);
-    } else if (getChildByTag(GameHelper::kTagGoogleOrCloud) != nullptr) {
+    } else if (GameHelper::FindPopup(this, GameHelper::kTagGoogleOrCloud) != nullptr) {
         helper->GoogleGameClose(this);
-    } else if (getChildByTag(GameHelper::kTagSetting) != nullptr) {
+    } else if (GameHelper::FindPopup(this, GameHelper::kTagSetting) != nullptr) {
         helper->SettingClose(this);
-    } else if (eng::Node* pause = getChildByTag(GameHelper::kTagPause); pause != nullptr && pause->isVisible()) {
+    } else if (eng::Node* pause = GameHelper::FindPopup(this, GameHelper::kTagPause); pause != nullptr && pause->isVisible()) {
         helper->PauseRight(this);
     } else {
         helper->PausePopup(this, false);

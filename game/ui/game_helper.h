@@ -89,6 +89,11 @@ public:
     void GoFinishClose();
     // The node is not null and has a child with the tag.
     static bool CheckTagShowing(const eng::Node* node, int tag);
+    // The battle monsters carry their slots 1..5 as tags on the same scene as
+    // the popups of tags 3..5, so popups are also marked by name and found by both.
+    static constexpr const char* kPopupName = "popup";
+    static eng::Node* FindPopup(const eng::Node* parent, int tag);
+    static void RemovePopup(eng::Node* parent, int tag);
 
     // ---- battle backgrounds (game/battle/game_backgrounds.cpp) ----
     // One endlessly scrolling layer of the picture on parent at z: two copies

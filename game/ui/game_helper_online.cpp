@@ -68,7 +68,7 @@ void BeginSignInRequest(GameHelper& helper, eng::Node* node, bool reopen) {
     helper.bPopupShown = true;
     helper.bReopenAfterSignIn = reopen;
     if (node != nullptr) {
-        node->removeChildByTag(GameHelper::kTagGoogleOrCloud);
+        GameHelper::RemovePopup(node, GameHelper::kTagGoogleOrCloud);
         helper.bPopupOpen = false;
     }
 }
@@ -120,7 +120,7 @@ void GameHelper::GoAchieve(eng::Ref*) {
     PlayButton();
     ShowAchievements();
     if (!bPopupShown) return;
-    if (eng::Node* parent = LiveParent(*this)) parent->removeChildByTag(kTagGoogleOrCloud);
+    if (eng::Node* parent = LiveParent(*this)) RemovePopup(parent, kTagGoogleOrCloud);
     bPopupOpen = false;
 }
 
@@ -129,7 +129,7 @@ void GameHelper::GoAchieve(eng::Ref*) {
 namespace {
 
 void CloseCloudPopup(GameHelper& helper) {
-    if (eng::Node* parent = LiveParent(helper)) parent->removeChildByTag(GameHelper::kTagGoogleOrCloud);
+    if (eng::Node* parent = LiveParent(helper)) GameHelper::RemovePopup(parent, GameHelper::kTagGoogleOrCloud);
     helper.bPopupOpen = false;
 }
 

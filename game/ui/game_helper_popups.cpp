@@ -119,10 +119,11 @@ void SwallowTouches(eng::Node* panel) {
 
 // A full-screen panel at the node's origin.
 eng::Sprite* AddPanel(eng::Node* node, const std::string& picture, int tag, int z) {
-    node->removeChildByTag(tag);
+    GameHelper::RemovePopup(node, tag);
     auto panel = KestuCommon::GetSprite(picture);
     panel->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
     panel->setPosition(eng::Vec2::ZERO);
+    panel->setName(GameHelper::kPopupName);
     node->addChild(panel, z, tag);
     SwallowTouches(panel.get());
     return panel.get();
@@ -206,7 +207,7 @@ void GameHelper::PauseLeft(eng::Ref* sender) {
     eng::Director::getInstance()->resume();
     const auto* button = dynamic_cast<eng::Node*>(sender);
     const bool finish = button != nullptr && button->getTag() == kTagFinishButton;
-    if (pPopupParent != nullptr) pPopupParent->removeChildByTag(kTagPause);
+    if (pPopupParent != nullptr) RemovePopup(pPopupParent, kTagPause);
     if (finish) {
         GoFinishClose();
         return;
@@ -219,8 +220,8 @@ void GameHelper::PauseRight(eng::Ref* sender) {
     AdManager::getInstance()->HideMiddleAd();
     bPausePopup = false;
     eng::Director::getInstance()->resume();
-    if (bBattleActive && pGame != nullptr) pGame->removeChildByTag(kTagPause);
-    if (bTitleActive && pMain != nullptr) pMain->removeChildByTag(kTagPause);
+    if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagPause);
+    if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagPause);
 }
 
 void GameHelper::GoFinishClose() { host::current().GoFinishClose(); }
@@ -269,8 +270,8 @@ void GameHelper::SettingClose(eng::Ref* sender) {
     AdManager::getInstance()->HideMiddleAd();
     // The popup also opens in the battle scene (from its top bar), so it is
     // taken off whichever scene is running.
-    if (bBattleActive && pGame != nullptr) pGame->removeChildByTag(kTagSetting);
-    if (bTitleActive && pMain != nullptr) pMain->removeChildByTag(kTagSetting);
+    if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagSetting);
+    if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagSetting);
     pSoundBtn = nullptr;
     pPushBtn = nullptr;
     bPopupOpen = false;
@@ -486,15 +487,27 @@ void GameHelper::CloudPopup(eng::Node* node) {
 }
 
 void GameHelper::GoogleGameClose(eng::Ref* sender) {
-    if (bBattleActive && pGame != nullptr) pGame->removeChildByTag(kTagGoogleOrCloud);
-    if (bTitleActive && pMain != nullptr) pMain->removeChildByTag(kTagGoogleOrCloud);
+    if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagGoogleOrCloud);
+    if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagGoogleOrCloud);
     bPopupOpen = false;
 }
 
 // ---------------------------------------------------------------------------
 
 bool GameHelper::CheckTagShowing(const eng::Node* node, int tag) {
-    return node != nullptr && node->getChildByTag(tag) != nullptr;
+    return FindPopup(node, tag) != nullptr;
+}
+
+eng::Node* GameHelper::FindPopup(const eng::Node* parent, int tag) {
+    if (parent == nullptr) return nullptr;
+    for (const auto& child : parent->getChildren()) {
+        if (child->getTag() == tag && child->getName() == kPopupName) return child.get();
+    }
+    return nullptr;
+}
+
+void GameHelper::RemovePopup(eng::Node* parent, int tag) {
+    if (eng::Node* popup = FindPopup(parent, tag)) popup->removeFromParent();
 }
 
 eng::Node* GameHelper::PopupHost() const {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/app/main_scene.h"
+#include "game/economy/skill_manager.h"
+#include "game/persistence/monster_item.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/ad_data.h"
 #include "tests/popups/popup_fixture.h"
@@ -466,6 +468,30 @@ TEST_F(TitlePopupTest, EveryCloseHandlerClearsItsPopupFromTheTitle) {
         EXPECT_EQ(main_->getChildByTag(c.tag), nullptr);
         EXPECT_FALSE(helper()->bPopupOpen);
         EXPECT_FALSE(director()->isPaused());
+    }
+}
+
+// Monsters in battle carry their slots as tags, the same numbers as the
+// games-service, settings and pause popups: neither may be taken for the other.
+TEST_F(PopupTest, MonstersInBattleAreNeverTakenForPopups) {
+    for (int slot = 3; slot <= 5; ++slot) {
+        MonsterItem* monster = SkillManager::getInstance()->GetMonsterItem(slot);
+        ASSERT_NE(monster, nullptr);
+        monster->bBattle = true;
+        game_->MakeMonsterBattle(monster);
+    }
+    ASSERT_NE(game_->getChildByTag(kPause), nullptr) << "monster 5 is on the field";
+
+    Back();
+    eng::Node* popup = GameHelper::FindPopup(game_, kPause);
+    ASSERT_NE(popup, nullptr) << "the back key opens the pause popup";
+    EXPECT_TRUE(helper()->bPausePopup);
+
+    Back();
+    EXPECT_EQ(GameHelper::FindPopup(game_, kPause), nullptr);
+    EXPECT_FALSE(helper()->bPausePopup);
+    for (int slot = 3; slot <= 5; ++slot) {
+        EXPECT_NE(game_->getChildByTag(slot), nullptr) << "monster " << slot << " stays in battle";
     }
 }
 
