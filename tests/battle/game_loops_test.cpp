@@ -55,7 +55,7 @@ TEST_F(BattleTest, EachModeBuildsItsHeroesTabAndClocks) {
         EXPECT_EQ(game->GetWoman() != nullptr, c.man);
         EXPECT_EQ(game->GetSummon() != nullptr, c.summon);
         EXPECT_EQ(game->GetCircle() != nullptr, c.circle);
-        EXPECT_EQ(game->isScheduled("OneSecRoop"), c.clocks);
+        EXPECT_TRUE(game->isScheduled("OneSecRoop"));  // the run and summon games: from the first banner
         EXPECT_EQ(game->isScheduled("MisileRoop"), c.clocks);
         EXPECT_EQ(game->IsRunGameHere(), c.runHere);
         EXPECT_EQ(game->IsSummonGameHere(), c.summonHere);
@@ -227,6 +227,7 @@ TEST_F(BattleTest, AnIdleMonsterHeadsForARandomPointWhenNoZombieIsOut) {
 
 TEST_F(BattleTest, ARoamingMonsterTargetsALiveZombieOnScreen) {
     Game* game = StartBattle();
+    game->DestroyAllUnit(0);         // without the first wave
     Access().AddZombie({500, 450});  // beyond the visible width: 120 to its left
     for (int i = 0; i < 20; ++i) EXPECT_EQ(game->GetZombieRandomPosition(), eng::Vec2(380, 450));
 }
