@@ -317,6 +317,7 @@ protected:
     void AddPopup(int tag, bool visible = true) {
         auto node = eng::Node::create();
         node->setVisible(visible);
+        node->setName(GameHelper::kPopupName);
         game_->addChild(node, 9000, tag);
     }
     std::set<int> PopupTags() const {
