@@ -1,6 +1,7 @@
 #include "engine/core/label.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/core/font_registry.h"
 #include "engine/services/log.h"
@@ -67,7 +68,9 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
                                    const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     std::string path = FontRegistry::getInstance().resolveTTF(fontFile);
     if (path.empty()) {
-        log("Label: font file not found: %s", fontFile.c_str());
+        // Callers fall back to a platform font by the same name on every label: say it once.
+        static std::set<std::string> reported;
+        if (reported.insert(fontFile).second) log("Label: font file not found: %s", fontFile.c_str());
         return nullptr;
     }
     RefPtr<Label> label(new Label());
