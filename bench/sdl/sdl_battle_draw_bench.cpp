@@ -53,8 +53,7 @@ void BM_DrawBattleScene(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) game->MakeZombieDog();
     }
     for (int i = 0; i < 120; ++i) d->step(1.0 / 60.0);  // the crowd walks in
-    renderer->draw(scene.get());
-    DrawFrames(state, [&] { renderer->draw(scene.get()); });
+    DrawFrames(state, *renderer, [&] { renderer->draw(scene.get()); });
     state.counters["zombies"] = game ? static_cast<double>(game->GetZombieList().size()) : 0.0;
 
     d->reset();

@@ -18,14 +18,18 @@ inline constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
 
 // Runs draw() once per iteration and reports "budget": the share of a 60 Hz
 // frame one draw takes (0.25 = a quarter of the 16.67 ms).
+// "new_textures" counts the textures made inside the loop: 0 when the caches hold.
 template <class Draw>
-void DrawFrames(benchmark::State& state, Draw&& draw) {
+void DrawFrames(benchmark::State& state, const eng::sdl::SdlRenderer& renderer, Draw&& draw) {
+    draw();  // the first frame builds the textures
+    const auto made = renderer.texturesCreated();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) draw();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (state.iterations() > 0) {
         state.counters["budget"] = spent.count() / static_cast<double>(state.iterations()) / kFrameBudgetSeconds;
     }
+    state.counters["new_textures"] = static_cast<double>(renderer.texturesCreated() - made);
 }
 
 inline std::unique_ptr<eng::sdl::SdlRenderer> Screen(benchmark::State& state) {

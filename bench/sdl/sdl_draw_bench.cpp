@@ -90,8 +90,7 @@ void BM_DrawFullField(benchmark::State& state) {
     auto scene = FullField();
     d->runWithScene(scene);
     for (int i = 0; i < 120; ++i) d->step(1.0 / 60.0);  // the snow fills the sky
-    renderer->draw(scene.get());                       // textures are built once
-    DrawFrames(state, [&] { renderer->draw(scene.get()); });
+    DrawFrames(state, *renderer, [&] { renderer->draw(scene.get()); });
     d->reset();
 }
 BENCHMARK(BM_DrawFullField)->Args({394, 700})->Args({788, 1400})->Unit(benchmark::kMillisecond);

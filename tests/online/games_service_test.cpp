@@ -16,10 +16,16 @@ using Args = std::vector<std::string>;
 
 class GamesServiceTest : public OnlineTest {
 protected:
+    // Stands in for the games-service panel the popup code builds.
+    static eng::RefPtr<eng::Node> Panel() {
+        auto panel = eng::Node::create();
+        panel->setName(GameHelper::kPopupName);
+        return panel;
+    }
     // A layer showing a games-service panel (tag 3), as the popup leaves it.
     eng::RefPtr<eng::Node> LayerWithPanel() {
         auto layer = eng::Node::create();
-        layer->addChild(eng::Node::create(), 0, GameHelper::kTagGoogleOrCloud);
+        layer->addChild(Panel(), 0, GameHelper::kTagGoogleOrCloud);
         helper()->bPopupOpen = true;
         return layer;
     }
@@ -55,7 +61,7 @@ TEST_F(GamesServiceTest, ThePopupsSignInButtonBringsThePopupBackWhenDone) {
     ASSERT_NE(game, nullptr);
     host_.answerQueue("isSignInGooglePlus", {std::string("0")});
     host_.answer("isLoginCallDone", "1");
-    game->addChild(eng::Node::create(), 9000, GameHelper::kTagGoogleOrCloud);
+    game->addChild(Panel(), 9000, GameHelper::kTagGoogleOrCloud);
     helper()->pPopupParent = game;
     helper()->bPopupOpen = true;
 
@@ -110,7 +116,7 @@ TEST_F(GamesServiceTest, LeaderboardAndAchievementsCloseTheirPanel) {
     };
     for (const Case& c : {Case{&GameHelper::GoRank, "ShowLeaderboard"}, Case{&GameHelper::GoAchieve, "ShowAchievements"}}) {
         SCOPED_TRACE(c.hostMethod);
-        game->addChild(eng::Node::create(), 9000, GameHelper::kTagGoogleOrCloud);
+        game->addChild(Panel(), 9000, GameHelper::kTagGoogleOrCloud);
         helper()->pPopupParent = game;
         helper()->bPopupShown = true;
         helper()->bPopupOpen = true;

@@ -21,6 +21,9 @@
 #include "game/app/intro.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "game/economy/stat_manager.h"
+#include "game/persistence/game_data.h"
+#include "game/persistence/stat_data.h"
 #include "host/desktop_host.h"
 
 namespace fs = std::filesystem;
@@ -219,16 +222,11 @@ void WindowScenario() {
         Game* game = FindGame();
         ASSERT_NE(game, nullptr);
         eng::Sprite* man = game->GetMan();
-        if (man != nullptr) {
-            eng::Vec2 before = man->getPosition();
-            const eng::Vec2 target(before.x + 90, 440);
-            click(target.x, target.y);
-            frames(120);
-            eng::Vec2 after = man->getPosition();
-            EXPECT_GT(after.distance(before), 20.0f) << "a click on the road moves the man";
-        } else {
-            std::printf("window test: no man on the field yet; the click check is left out\n");
-        }
+        ASSERT_NE(man, nullptr);
+        const eng::Vec2 before = man->getPosition();
+        click(before.x + 90, 440);
+        frames(120);
+        EXPECT_GT(man->getPosition().distance(before), 20.0f) << "a click on the road moves the man";
 
         // Escape and Backspace reach the game as the back key, once per press.
         int backs = 0;
@@ -238,17 +236,11 @@ void WindowScenario() {
         key(SDLK_ESCAPE);
         frames(10);
         EXPECT_EQ(backs, 1);
-        if (game->getChildByTag(5) != nullptr) {
-            key(SDLK_BACKSPACE);  // the second back closes the pause popup again
-            frames(10);
-            EXPECT_EQ(backs, 2);
-            EXPECT_EQ(game->getChildByTag(5), nullptr);
-        } else {
-            std::printf("window test: the game shows no pause popup yet; only the back key was checked\n");
-            key(SDLK_BACKSPACE);
-            frames(10);
-            EXPECT_EQ(backs, 2);
-        }
+        EXPECT_NE(game->getChildByTag(5), nullptr) << "Escape opens the pause popup";
+        key(SDLK_BACKSPACE);  // the second back closes it again
+        frames(10);
+        EXPECT_EQ(backs, 2);
+        EXPECT_EQ(game->getChildByTag(5), nullptr);
 
         // A rewarded video covers the game: touches do not reach it and the back key
         // closes the video early (nothing earned) instead of reaching the game.
@@ -274,6 +266,8 @@ void WindowScenario() {
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(touchSpy);
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 
+        // A balance changed in memory only: closing the window must write it.
+        StatManager::getInstance()->GetStatData()->nGold = 987654321;
         SDL_Event quit{};
         quit.type = SDL_WINDOWEVENT;
         quit.window.windowID = id;
@@ -282,13 +276,15 @@ void WindowScenario() {
         EXPECT_FALSE(window.RunFor(GameSession::kFrameSeconds));
         EXPECT_TRUE(window.Closed());
         EXPECT_TRUE(window.Session().inBackground());
+
+        // Read back from the file itself (the store reopened), through the game's decoder.
+        eng::SettingsStore& store = eng::SettingsStore::instance();
+        store.close();
+        ASSERT_TRUE(store.open((data / "settings.db").string()));
+        for (const char* key : kSaveKeys) EXPECT_TRUE(store.hasKey(key)) << key;
+        EXPECT_NE(GameData::getInstance()->GetDataStr("T_D").find("987654321"), std::string::npos);
     }
-    // Closing saved every record: they are all in the store file.
-    eng::SettingsStore& store = eng::SettingsStore::instance();
-    store.close();
-    ASSERT_TRUE(store.open((data / "settings.db").string()));
-    for (const char* key : kSaveKeys) EXPECT_TRUE(store.hasKey(key)) << key;
-    store.close();
+    eng::SettingsStore::instance().close();
     eng::Director::getInstance()->reset();
     fs::remove_all(data);
 }
@@ -300,11 +296,14 @@ TEST(PlayerWindowTest, UnderAVirtualDisplayClicksMoveTheManEscapePausesClosingSa
     }
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::string self = fs::read_symlink("/proc/self/exe").string();
-    // No desktop bus: SDL would make libdbus autolaunch one, whose buffers outlive the
-    // process and trip the leak checker.
+    // Under the leak checker the child stays clear of two libraries that keep memory to
+    // the end of the process: libdbus (no desktop bus to autolaunch) and Mesa's
+    // software OpenGL (SDL's own software renderer, also for the window surface).
     std::string command =
         "ZD_WINDOW_SCENARIO=1 SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled: "
-        "xvfb-run -a -s '-screen 0 1280x1024x24' '" + self + "' --gtest_filter=PlayerWindowTest.* 2>&1";
+        "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "
+        "xvfb-run -a -s '-screen 0 1280x1024x24' '" + self +
+        "' --gtest_filter=PlayerWindowTest.UnderAVirtualDisplay* 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
     std::string output;
@@ -312,11 +311,9 @@ TEST(PlayerWindowTest, UnderAVirtualDisplayClicksMoveTheManEscapePausesClosingSa
     while (size_t n = fread(buf.data(), 1, buf.size(), child)) output.append(buf.data(), n);
     int status = pclose(child);
     EXPECT_EQ(status, 0) << output;
-    std::printf("%s", output.c_str());
 }
 
 TEST(PlayerWindowTest, WithoutADisplayItAsksToRunHeadless) {
-    if (std::getenv("ZD_WINDOW_SCENARIO") != nullptr) GTEST_SKIP() << "runs outside the virtual display";
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
     std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
