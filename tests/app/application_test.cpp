@@ -10,7 +10,9 @@
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/stat_manager.h"
+#include "game/online/server_helper.h"
 #include "tests/app/game_fixture.h"
+#include "tests/engine_services/log_capture.h"
 
 namespace {
 
@@ -195,6 +197,22 @@ TEST_F(BackgroundTest, ForegroundResumesUnlessThePausePopupHoldsTheBattle) {
         EXPECT_EQ(director()->isPaused(), c.expectPaused);
         EXPECT_EQ(helper()->bPausePopup, c.expectPausePopupAfter);
     }
+}
+
+// The server-time check needs the cool-time record: before the settings are
+// loaded a return to the foreground must not ask for it.
+TEST_F(BackgroundTest, TheServerTimeIsAskedOnlyOnceSettingsAreLoaded) {
+    {
+        Application app;
+        zdtest::LogCapture log;
+        app.applicationWillEnterForeground();
+        EXPECT_FALSE(log.contains(ServerHelper::kCheckTime));
+    }
+    Launch();
+    app_->applicationDidEnterBackground();
+    zdtest::LogCapture log;
+    app_->applicationWillEnterForeground();
+    EXPECT_TRUE(log.contains(ServerHelper::kCheckTime)) << "asked once the settings are loaded";
 }
 
 TEST_F(BackgroundTest, SoundComesBackOnlyWhenSwitchedOn) {
