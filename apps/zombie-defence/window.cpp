@@ -82,6 +82,7 @@ int PlayerWindow::Open(std::string* error) {
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) return fail(kRunWindowNoDisplay, std::string("no window (") + SDL_GetError() + ")");
+    SDL_GetWindowSize(window_, &lastWidth_, &lastHeight_);
     auto renderer = eng::sdl::SdlRenderer::createForWindow(window_);
     if (!renderer) return fail(1, "no renderer for the window");
     renderer_ = renderer.get();
@@ -204,15 +205,25 @@ void PlayerWindow::SyncFrameSize() {
 void PlayerWindow::KeepAspect(int width, int height) {
     Uint32 flags = SDL_GetWindowFlags(window_);
     if ((flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0) return;
-    // Follow the side that moved the most and fit the other to the design ratio.
-    int byWidth = static_cast<int>(std::lround(width * kDesignHeight / kDesignWidth));
-    int byHeight = static_cast<int>(std::lround(height * kDesignWidth / kDesignHeight));
-    if (std::abs(byWidth - height) <= 1) return;
-    if (std::abs(byWidth - height) < std::abs(byHeight - width)) {
-        SDL_SetWindowSize(window_, width, byWidth);
+    // Follow the side the player dragged and fit the other one to the design ratio,
+    // staying on the screen.
+    const bool followWidth =
+        std::abs(width - lastWidth_) * kDesignHeight >= std::abs(height - lastHeight_) * kDesignWidth;
+    int w = width, h = height;
+    if (followWidth) {
+        h = static_cast<int>(std::lround(width * kDesignHeight / kDesignWidth));
     } else {
-        SDL_SetWindowSize(window_, byHeight, height);
+        w = static_cast<int>(std::lround(height * kDesignWidth / kDesignHeight));
     }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) == 0 && usable.h > 0 &&
+        h > usable.h) {
+        h = usable.h;
+        w = static_cast<int>(std::lround(h * kDesignWidth / kDesignHeight));
+    }
+    lastWidth_ = w;
+    lastHeight_ = h;
+    if (std::abs(w - width) > 1 || std::abs(h - height) > 1) SDL_SetWindowSize(window_, w, h);
 }
 
 eng::Vec2 PlayerWindow::WindowToDesign(int x, int y) const {

@@ -71,4 +71,6 @@ private:
     bool touching_ = false;
     bool minimized_ = false;
     double pending_ = 0.0;  // game time not yet stepped
+    int lastWidth_ = 0;     // the window size KeepAspect last settled on
+    int lastHeight_ = 0;
 };

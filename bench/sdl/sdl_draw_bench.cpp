@@ -38,7 +38,8 @@ void AddLabel(eng::Node* parent, const std::string& text, float x, float y, floa
 
 eng::RefPtr<eng::Scene> FullField() {
     auto scene = eng::Scene::create();
-    for (const char* bg : {"Bg1_Sky.png", "Bg1_Sky_Flowcloud.png", "Bg1_House.png", "Bg1_Gr_House.png", "Bg1_Ground.png"}) {
+    for (const char* bg :
+         {"Bg1_Sky.png", "Bg1_Sky_Flowcloud.png", "Bg1_House.png", "Bg1_Gr_House.png", "Bg1_Ground.png"}) {
         Add(scene.get(), bg, 0, 300, -10);
         Add(scene.get(), bg, 320, 300, -10);
     }

@@ -1,6 +1,10 @@
 #include "engine/platform/sdl/sdl_audio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_utils.h"
 #include "engine/services/log.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +78,24 @@ TEST_F(SdlAudioTest, FindsFilesInSearchOrderAndNeverOutsideTheFolders) {
     }
 }
 
+TEST_F(SdlAudioTest, EverySoundTheGameNamesIsFoundInTheAssetTree) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    eng::FileUtils::getInstance()->setAssetRoot(std::string(ZD_SOURCE_DIR) + "/assets");
+    eng::sdl::SdlAudioBackend audio;  // the asset tree's sounds folder
+    std::ifstream names(std::string(ZD_SOURCE_DIR) + "/assets/names/sounds.txt");
+    ASSERT_TRUE(names.good());
+    int count = 0;
+    for (std::string name; std::getline(names, name);) {
+        if (name.empty() || name[0] == '#') continue;
+        ++count;
+        EXPECT_NE(audio.resolve(name), "") << name;
+        EXPECT_GT(audio.playEffect(name, false, 1.0f, 0.0f, 0.0f), 0) << name;
+    }
+    EXPECT_GT(count, 20);
+    EXPECT_TRUE(logs_.empty()) << logs_.front();
+    eng::FileUtils::getInstance()->reset();
+}
+
 TEST_F(SdlAudioTest, PlaysEffectsAndMusicOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::sdl::SdlAudioBackend audio(Dirs());
@@ -89,6 +112,30 @@ TEST_F(SdlAudioTest, PlaysEffectsAndMusicOnTheDummyDevice) {
     audio.pauseAllEffects();
     audio.resumeAllEffects();
     audio.stopAllEffects();
+    // More looping effects than channels: the newest take over old channels, and a
+    // taken-over effect's id no longer stops anything.
+    audio.stopAllEffects();
+    std::vector<int> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(audio.playEffect("btn.wav", true, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
+    const int busy = Mix_Playing(-1);
+    int live = 0;
+    for (int id : ids) {
+        if (audio.effectPlaying(id)) {
+            ++live;
+            continue;
+        }
+        audio.stopEffect(id);
+        EXPECT_EQ(Mix_Playing(-1), busy) << "a stale id stopped another effect";
+    }
+    EXPECT_EQ(live, busy);
+    EXPECT_EQ(busy, 40 - 8);  // eight were taken over
+    audio.stopEffect(ids.back());
+    EXPECT_FALSE(audio.effectPlaying(ids.back()));
+    EXPECT_EQ(Mix_Playing(-1), busy - 1);
+    audio.stopAllEffects();
+    EXPECT_EQ(Mix_Playing(-1), 0);
     audio.playMusic("btn.wav", true);
     audio.pauseMusic();
     audio.resumeMusic();

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/director.h"
@@ -23,8 +26,11 @@
 #include "game/battle/game.h"
 #include "game/economy/stat_manager.h"
 #include "game/persistence/game_data.h"
+#include "game/persistence/game_helper_data.h"
 #include "game/persistence/stat_data.h"
+#include "game/ui/game_helper.h"
 #include "host/desktop_host.h"
+#include "tests/sdl/offscreen_session.h"
 
 namespace fs = std::filesystem;
 
@@ -83,46 +89,17 @@ fs::path ScreenshotDir() {
 }
 
 // Plays the game off-screen and photographs each scene the game has.
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public OffscreenSessionTest {
 protected:
-    void SetUp() override {
-        data_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setFrameSize(kScreenshotWidth, kScreenshotHeight);
-        auto r = eng::sdl::SdlRenderer::createOffscreen(kScreenshotWidth, kScreenshotHeight);
-        ASSERT_TRUE(r);
-        renderer_ = r.get();
-        d->setRenderer(std::move(r));
-        session_ = std::make_unique<GameSession>(TestOptions(data_));
-        std::string error;
-        ASSERT_TRUE(session_->start(&error)) << error;
+    void ShootAndCheck(const std::string& name) {
+        Shoot(name);
+        ExpectPicture(ScreenshotDir() / (name + ".png"));
     }
-    void TearDown() override {
-        session_.reset();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::getInstance()->reset();
-        eng::SettingsStore::instance().close();
-        fs::remove_all(data_);
-    }
-    void Run(double seconds) {
-        for (long i = std::lround(seconds * 60); i > 0; --i) session_->stepFrame();
-    }
-    void Shoot(const std::string& name) {
-        fs::path path = ScreenshotDir() / (name + ".png");
-        ASSERT_TRUE(renderer_->capture(path.string()));
-        std::printf("screenshot: %s\n", path.c_str());
-        ExpectPicture(path);
-    }
-
-    fs::path data_;
-    eng::sdl::SdlRenderer* renderer_ = nullptr;
-    std::unique_ptr<GameSession> session_;
 };
 
 TEST_F(ScreenshotTest, EveryScene) {
     Run(1.0);
-    Shoot("launch");
+    ShootAndCheck("launch");
     struct SceneShot {
         const char* name;
         eng::RefPtr<eng::Scene> (*make)();
@@ -137,7 +114,7 @@ TEST_F(ScreenshotTest, EveryScene) {
     for (const SceneShot& s : shots) {
         if (s.make != nullptr) eng::Director::getInstance()->replaceScene(s.make());
         Run(s.seconds);
-        Shoot(s.name);
+        ShootAndCheck(s.name);
     }
 }
 
@@ -217,16 +194,46 @@ void WindowScenario() {
         EXPECT_NEAR(back.y, 600, 2);
 
         frames(30);
+        // Resized to another shape, the window takes the design ratio back and the
+        // frame follows its pixels.
+        SDL_SetWindowSize(window.Window(), w + 200, h);
+        for (int i = 0; i < 30; ++i) {
+            frames(1);
+            SDL_Delay(5);
+        }
+        int rw = 0, rh = 0;
+        SDL_GetWindowSize(window.Window(), &rw, &rh);
+        EXPECT_NEAR(static_cast<double>(rh) / rw, 700.0 / 394.0, 0.01) << rw << "x" << rh;
+        EXPECT_NE(rw, w);
+        EXPECT_EQ(eng::Director::getInstance()->getFrameSize().width, static_cast<float>(window.Renderer()->width()));
+        EXPECT_EQ(eng::Director::getInstance()->getFrameSize().height, static_cast<float>(window.Renderer()->height()));
+        // A player past the opening tutorial, so no guide window covers the road.
+        GameHelperData* guides = GameHelper::getInstance()->GetGameHelperData();
+        ASSERT_NE(guides, nullptr);
+        guides->bFirstStart = guides->bFirstStart2 = guides->bCheckBtn = true;
+        guides->bFirstSkillMan = guides->bFirstSkillWoman = true;
         eng::Director::getInstance()->replaceScene(Game::createScene());
-        frames(120);
+        frames(240);  // past the stage banner
+        ASSERT_FALSE(GameHelper::getInstance()->bPopupOpen);
         Game* game = FindGame();
         ASSERT_NE(game, nullptr);
         eng::Sprite* man = game->GetMan();
         ASSERT_NE(man, nullptr);
+        // The click reaches the game as one touch at the design point clicked.
+        std::vector<eng::Vec2> began;
+        auto spy = eng::EventListenerTouchOneByOne::create();
+        spy->onTouchBegan = [&](eng::Touch* t, eng::Event*) { return began.push_back(t->getLocation()), false; };
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(spy, -100);
         const eng::Vec2 before = man->getPosition();
-        click(before.x + 90, 440);
+        const eng::Vec2 target(before.x + 90, 440);
+        click(target.x, target.y);
         frames(120);
-        EXPECT_GT(man->getPosition().distance(before), 20.0f) << "a click on the road moves the man";
+        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(spy);
+        ASSERT_EQ(began.size(), 1u);
+        EXPECT_LT(began[0].distance(target), 2.0f);
+        // He walks towards the point (zombies on the way may stop him early).
+        EXPECT_LT(man->getPosition().distance(target), before.distance(target) - 10.0f)
+            << "a click on the road moves the man";
 
         // Escape and Backspace reach the game as the back key, once per press.
         int backs = 0;

@@ -12,7 +12,7 @@ namespace eng::sdl {
 
 namespace {
 
-constexpr int kChannels = 16;
+constexpr int kChannels = 32;
 
 int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
@@ -78,37 +78,35 @@ void SdlAudioBackend::reportMissing(const std::string& file, const char* why) {
     if (reported_.insert(file).second) eng::log("audio: %s: %s; it plays nothing", file.c_str(), why);
 }
 
-Mix_Music* SdlAudioBackend::music(const std::string& file) {
+template <class T, class Load>
+T* SdlAudioBackend::loadOnce(std::map<std::string, T*>& cache, const std::string& file, Load load) {
     if (!open_) return nullptr;
-    if (auto it = music_.find(file); it != music_.end()) return it->second;
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
+    T* sound = nullptr;
     std::string path = resolve(file);
     if (path.empty()) {
         reportMissing(file, "not found");
-        return nullptr;
+    } else if ((sound = load(path)) == nullptr) {
+        reportMissing(file, Mix_GetError());
     }
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
-    if (!m) reportMissing(file, Mix_GetError());
-    music_[file] = m;  // a file that does not decode is not read again
-    return m;
+    cache[file] = sound;  // a name that does not load is not looked for again
+    return sound;
+}
+
+Mix_Music* SdlAudioBackend::music(const std::string& file) {
+    return loadOnce(music_, file, [](const std::string& path) { return Mix_LoadMUS(path.c_str()); });
 }
 
 Mix_Chunk* SdlAudioBackend::chunk(const std::string& file) {
-    if (!open_) return nullptr;
-    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
-    std::string path = resolve(file);
-    if (path.empty()) {
-        reportMissing(file, "not found");
-        return nullptr;
-    }
-    // Mix_LoadWAV leaks its file handle when the data does not decode; close it here.
-    Mix_Chunk* c = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-        c = Mix_LoadWAV_RW(rw, 0);
-        SDL_RWclose(rw);
-    }
-    if (!c) reportMissing(file, Mix_GetError());
-    chunks_[file] = c;  // a file that does not decode is not read again
-    return c;
+    return loadOnce(chunks_, file, [](const std::string& path) {
+        // Mix_LoadWAV leaks its file handle when the data does not decode; close it here.
+        Mix_Chunk* c = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            c = Mix_LoadWAV_RW(rw, 0);
+            SDL_RWclose(rw);
+        }
+        return c;
+    });
 }
 
 void SdlAudioBackend::preloadMusic(const std::string& file) { music(file); }
@@ -144,7 +142,15 @@ int SdlAudioBackend::playEffect(const std::string& file, bool loop, float pitch,
     Mix_Chunk* c = chunk(file);
     if (!c) return 0;
     int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-    if (channel < 0 || channel >= kChannels) return 0;  // every channel busy: drop the effect
+    if (channel < 0) {
+        // Every channel busy: the newest sound wins over the one playing longest.
+        int oldest = Mix_GroupOldest(-1);
+        if (oldest >= 0) {
+            Mix_HaltChannel(oldest);
+            channel = Mix_PlayChannel(oldest, c, loop ? -1 : 0);
+        }
+    }
+    if (channel < 0 || channel >= kChannels) return 0;
     int id = nextId_++;
     if (nextId_ <= 0) nextId_ = 1;
     channelIds_[channel] = id;
@@ -157,13 +163,22 @@ int SdlAudioBackend::playEffect(const std::string& file, bool loop, float pitch,
     return id;
 }
 
-void SdlAudioBackend::stopEffect(int id) {
-    if (!open_ || id <= 0) return;
+int SdlAudioBackend::channelOf(int id) const {
+    if (!open_ || id <= 0) return -1;
     auto it = std::find(channelIds_.begin(), channelIds_.end(), id);
-    if (it == channelIds_.end()) return;
-    int channel = static_cast<int>(it - channelIds_.begin());
+    return it == channelIds_.end() ? -1 : static_cast<int>(it - channelIds_.begin());
+}
+
+bool SdlAudioBackend::effectPlaying(int id) const {
+    int channel = channelOf(id);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlAudioBackend::stopEffect(int id) {
+    int channel = channelOf(id);
+    if (channel < 0) return;
     Mix_HaltChannel(channel);
-    *it = 0;
+    channelIds_[channel] = 0;
 }
 
 void SdlAudioBackend::pauseAllEffects() {

@@ -41,16 +41,22 @@ public:
     // Pitch is not supported by the mixer and is ignored.
     int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(int id) override;
+    // True while the effect with that id plays (not stopped, ended or taken over).
+    bool effectPlaying(int id) const;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
     void stopAllEffects() override;
     void setEffectsVolume(float volume) override;
 
 private:
+    template <class T, class Load>
+    T* loadOnce(std::map<std::string, T*>& cache, const std::string& file, Load load);
     Mix_Music* music(const std::string& file);
     Mix_Chunk* chunk(const std::string& file);
     void reportMissing(const std::string& file, const char* why);
     void applyVolume(int channel);
+    // The mixer channel playing that effect id, or -1.
+    int channelOf(int id) const;
 
     std::vector<std::string> dirs_;
     bool open_ = false;

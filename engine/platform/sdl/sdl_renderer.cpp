@@ -65,6 +65,13 @@ void blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, uint8_t alpha
     if (conv != src) SDL_FreeSurface(conv);
 }
 
+// The overlap of two rectangles (empty when they do not meet).
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
+    float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
 SDL_Color sdlColor(const Color4B& c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
 // Colour and opacity a node is drawn with: its displayed colour times the picture's own.
@@ -223,7 +230,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     r->renderer_ = SDL_CreateRenderer(window, -1, flags);
-    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!r->renderer_) {
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!r->renderer_) {
         log("SDL renderer: no renderer for the window (%s)", SDL_GetError());
         return nullptr;
@@ -281,7 +290,8 @@ void SdlRenderer::resize(int width, int height) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     } else {
         if (target_ && width == width_ && height == height_) return;
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!t) {
             log("SDL renderer: no %dx%d frame texture (%s)", width, height, SDL_GetError());
             return;
@@ -305,10 +315,8 @@ void SdlRenderer::beginFrame() {
     scaleX_ = d->getScaleX();
     scaleY_ = d->getScaleY();
     clips_.clear();
-    Rect screen(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-    float x0 = std::max(screen.getMinX(), viewport_.getMinX()), y0 = std::max(screen.getMinY(), viewport_.getMinY());
-    float x1 = std::min(screen.getMaxX(), viewport_.getMaxX()), y1 = std::min(screen.getMaxY(), viewport_.getMaxY());
-    clips_.push_back(Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+    // Nothing is drawn on the bars around the design area.
+    clips_.push_back(intersect(Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)), viewport_));
     applyClip();
 }
 
@@ -396,10 +404,8 @@ Vec2 SdlRenderer::toPixel(const Vec2& p) const {
 void SdlRenderer::pushClip(const Rect& design) {
     Vec2 a = toPixel(design.origin);
     Vec2 b = toPixel(Vec2(design.getMaxX(), design.getMaxY()));
-    const Rect& top = clips_.back();
-    float x0 = std::max(std::min(a.x, b.x), top.getMinX()), x1 = std::min(std::max(a.x, b.x), top.getMaxX());
-    float y0 = std::max(std::min(a.y, b.y), top.getMinY()), y1 = std::min(std::max(a.y, b.y), top.getMaxY());
-    clips_.push_back(Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+    Rect pixels(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    clips_.push_back(intersect(pixels, clips_.back()));
     applyClip();
 }
 
@@ -410,9 +416,10 @@ void SdlRenderer::popClip() {
 
 void SdlRenderer::applyClip() {
     const Rect& c = clips_.back();
-    SDL_Rect r{static_cast<int>(std::floor(c.getMinX() + 0.5f)), static_cast<int>(std::floor(c.getMinY() + 0.5f)), 0, 0};
-    r.w = static_cast<int>(std::floor(c.getMaxX() + 0.5f)) - r.x;
-    r.h = static_cast<int>(std::floor(c.getMaxY() + 0.5f)) - r.y;
+    auto px = [](float v) { return static_cast<int>(std::floor(v + 0.5f)); };
+    SDL_Rect r{px(c.getMinX()), px(c.getMinY()), 0, 0};
+    r.w = px(c.getMaxX()) - r.x;
+    r.h = px(c.getMaxY()) - r.y;
     SDL_RenderSetClipRect(renderer_, &r);
 }
 

@@ -30,7 +30,6 @@ class ParticleSystem;
 class Scale9Sprite;
 class Scene;
 class Sprite;
-struct AffineTransform;
 struct PictureInfo;
 }  // namespace eng
 
