@@ -33,6 +33,8 @@ KINDS = {
     "effect": "#facc15",
     "text": "#e2e8f0",
     "misc": "#64748b",
+    "dimmer": "#00000099",
+    "backdrop_light": "#f1f5f9",
 }
 
 PICTURES = {}
@@ -57,7 +59,7 @@ SWORDS = span(1, 8)
 MAGICS = span(1, 8)
 
 # --- Intro, consent panels and title scene -----------------------------------
-add("White_Bg.png", 394, 700, "background", "White")
+add("White_Bg.png", 394, 700, "backdrop_light", "")
 add("Logo.png", 220, 120, "text", "Logo")
 add("main_intro_bg.png", 394, 700, "background", "Intro bg")
 add("Title.png", 380, 160, "text", "Title")
@@ -167,8 +169,8 @@ add("Big_sword.png", 120, 150, "effect", "Great sword")
 frames("blackholl{}.png", span(1, 2), 160, 160, "effect", "Black hole {}")
 
 # --- Stage banner and dimmers -------------------------------------------------
-add("Black_Bg.png", 394, 700, "panel", "")
-add("Black_blank.png", 394, 700, "panel", "")
+add("Black_Bg.png", 394, 700, "dimmer", "")
+add("Black_blank.png", 394, 700, "dimmer", "")
 add("Stopwatch.png", 80, 80, "icon", "Stopwatch")
 frames("God_Up0{}.png", span(1, 2), 80, 100, "npc", "God {}")
 
