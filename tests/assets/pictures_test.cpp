@@ -31,8 +31,8 @@ protected:
         ASSERT_TRUE(cJSON_IsObject(kinds));
         ASSERT_TRUE(cJSON_IsObject(pictures));
         for (const cJSON* kind = kinds->child; kind != nullptr; kind = kind->next) {
-            EXPECT_TRUE(cJSON_IsString(kind) && std::regex_match(kind->valuestring, std::regex("#[0-9a-f]{6}")))
-                << "kind " << kind->string << " needs a colour #rrggbb";
+            EXPECT_TRUE(cJSON_IsString(kind) && std::regex_match(kind->valuestring, std::regex("#[0-9a-f]{6}([0-9a-f]{2})?")))
+                << "kind " << kind->string << " needs a colour #rrggbb or #rrggbbaa";
             kinds_.insert(kind->string);
         }
         for (const cJSON* item = pictures->child; item != nullptr; item = item->next) {
