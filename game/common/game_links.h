@@ -18,6 +18,8 @@ struct GameLinks {
     std::string admobLink = "https://policies.google.com/privacy";
     std::string serviceTermsLink = "https://kestu.example.com/terms_ko.html";
     std::string privacyNoticeLink = "https://kestu.example.com/privacy_ko.html";
+    // The sound library credited under the logo ("Sound By : " + this); shown, never opened.
+    std::string soundCreditLink = "https://sounds.kestu.example.com";
     // Social share pages of the battle's share event, one per language; shareLink
     // serves every other language.
     std::string shareLinkKorean = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fko";

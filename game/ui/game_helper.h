@@ -48,6 +48,9 @@ public:
     void CheckDay();
     // The id in use, generated first when it is empty.
     std::string GetUserId();
+    // At every intro: a first-time player ("strTempUserId" "1" or empty) gets
+    // "br2ne_" + a random 40..50 + the clock + a random 1..10. Not saved here.
+    void SetTempID();
     // Adopts the games-service player id when the host has one; returns "strUserId".
     std::string GetUserIdFromOS();
     void AndroidPermission();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/services/clock.h"
+#include "engine/services/log.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
@@ -24,13 +25,13 @@ constexpr int kFreeRunGamesPerDay = 3;
 
 int AddCapped(int value, int add) { return value > INT_MAX - add ? INT_MAX : value + add; }
 
-// "C_brane_" + a random 40..50 + the clock + a random 1..10.
-std::string NewUserId() {
+// prefix + a random 40..50 + the clock + a random 1..10.
+std::string NewUserId(const char* prefix = "C_brane_") {
     KestuCommon* common = KestuCommon::getInstance();
     // Drawn in this order, so a seeded run gives the same id.
     const int head = common->GetRandom(40, 50);
     const int tail = common->GetRandom(1, 10);
-    return "C_brane_" + std::to_string(head) + std::to_string(eng::Clock::now()) + std::to_string(tail);
+    return prefix + std::to_string(head) + std::to_string(eng::Clock::now()) + std::to_string(tail);
 }
 
 }  // namespace
@@ -94,6 +95,15 @@ std::string GameHelper::GetUserId() {
     std::string& id = d.bIdFix ? d.strUserId : d.strTempUserId;
     if (IsEmptyId(id)) id = NewUserId();
     return id;
+}
+
+void GameHelper::SetTempID() {
+    eng::log("TEMPID START");
+    if (!m_pGameHelperData) return;
+    std::string& id = m_pGameHelperData->strTempUserId;
+    if (!id.empty() && id != "1") return;
+    id = NewUserId("br2ne_");
+    eng::log("TEMPID  : %s ", id.c_str());
 }
 
 std::string GameHelper::GetUserIdFromOS() {

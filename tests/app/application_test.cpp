@@ -62,11 +62,12 @@ TEST_F(ApplicationTest, LaunchSetsUpTheDisplayLoadsEverythingAndOpensTheIntro) {
     EXPECT_EQ(host_.lastCall("SetUserId")->args, (Args{"C_brane_4517000000005"}));
     EXPECT_EQ(RunningLayer(), "Intro");
 
-    // The intro hands over to the title scene, which passes on to the battle.
-    Step(4);
-    EXPECT_EQ(RunningLayer(), "Game");
-    EXPECT_TRUE(helper()->bBattleActive);
-    EXPECT_FALSE(helper()->bTitleActive);
+    // The intro hands over to the title scene after its logo and title card;
+    // the battle waits for the title's start button.
+    StepSeconds(6.6);
+    EXPECT_EQ(RunningLayer(), "Main");
+    EXPECT_TRUE(helper()->bTitleActive);
+    EXPECT_FALSE(helper()->bBattleActive);
 }
 
 TEST_F(ApplicationTest, FitPolicyFollowsTheScreenRatio) {

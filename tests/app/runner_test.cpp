@@ -222,7 +222,12 @@ TEST_F(RunnerTest, ARunPrintsElevenRecordsAndTheNextRunLoadsThem) {
 }
 
 TEST_F(RunnerTest, TheSceneDumpShowsTheBattle) {
-    const Result r = Run("--headless --seconds 1 --seed 3 --dump-scene --data-dir " + root_ + "/data");
+    // A first launch: the title scene comes at 6.5 s and tells its story; its
+    // start button (centre 197, 95) comes 8 s later; then "Game Start" (centre
+    // 197, 85) walks the party into the portal and the battle opens 3.5 s on.
+    const std::string script = WriteScript("15 touch 197 95\n15.5 touch 197 85\n");
+    const Result r =
+        Run("--headless --seconds 20 --seed 3 --dump-scene --data-dir " + root_ + "/data --script " + script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out[0].rfind("Scene ", 0), 0u) << r.out[0];
@@ -230,7 +235,7 @@ TEST_F(RunnerTest, TheSceneDumpShowsTheBattle) {
     for (const std::string& line : r.out) {
         battle = battle || line.rfind("  Game tag=", 0) == 0;
         man = man || (line.find("Sprite tag=") != std::string::npos &&
-                      line.find("picture=\"F1_man_walk_1.png\"") != std::string::npos);
+                      line.find("picture=\"F1_man_walk_") != std::string::npos);
     }
     EXPECT_TRUE(battle);
     EXPECT_TRUE(man);

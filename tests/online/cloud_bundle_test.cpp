@@ -104,6 +104,8 @@ TEST_F(CloudTest, ABundleLoadedIntoAFreshStoreReplacesEveryRecordAndRestarts) {
     GameLogicManager::getInstance()->GetGameLogicData()->nStage = 48;
     adData().nAdSkipCnt = 1;
     helper()->GetGameHelperData()->nDayCount = 9;
+    // A player with an id: the restarted intro makes one only for a player without.
+    helper()->GetGameHelperData()->strTempUserId = "br2ne_4517000000003";
     helper()->SaveDataForCloud();
     const std::string bundle = SavedBundle();
     const std::map<std::string, std::string> saved = AllFields();
@@ -125,7 +127,8 @@ TEST_F(CloudTest, ABundleLoadedIntoAFreshStoreReplacesEveryRecordAndRestarts) {
     EXPECT_TRUE(Logged("CheckLoadDataForCloud 0"));
     EXPECT_TRUE(Logged("CheckLoadDataForCloud 1"));
     EXPECT_EQ(AllFields(), saved);
-    EXPECT_EQ(host_.count("hideLoading"), 1u);
+    // The cloud load's, then the restarted intro's server-time request (no server here).
+    EXPECT_EQ(host_.count("hideLoading"), 2u);
     EXPECT_EQ(RunningLayer(), "Intro");
 }
 
