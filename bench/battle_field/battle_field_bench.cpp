@@ -3,26 +3,18 @@
 // fifteen dogs, five monsters, missiles and beans in flight), and with ten
 // times that. "budget_pct" is the share of the 16.67 ms frame each one takes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "bench/common/bench_game.h"
 #include "engine/core/director.h"
-#include "engine/core/file_utils.h"
 #include "engine/platform/headless/headless_renderer.h"
-#include "engine/services/clock.h"
-#include "engine/services/settings_store.h"
 #include "game/app/application.h"
 #include "game/battle/game.h"
-#include "game/common/kestu_common.h"
 #include "game/economy/stat_manager.h"
 #include "game/persistence/data_interface.h"
 #include "game/ui/game_helper.h"
-#include "host/test_host.h"
 #include "tests/battle_scenarios/battle_play_access.h"
 
 namespace {
@@ -30,19 +22,11 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 
-// A store, a host and a running battle scene for one benchmark; all gone after it.
+// A running battle scene over a fresh game for one benchmark; all gone after it.
 class Battle {
 public:
     Battle() {
-        std::string pattern = std::string(ZD_BINARY_DIR) + "/battle-field-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        dir_ = mkdtemp(buf.data()) ? buf.data() : "";
-        if (dir_.empty() || !eng::SettingsStore::instance().open(dir_ + "/settings.db")) return;
-        host::install(&host_);
-        eng::Clock::set(1700000000);
-        eng::FileUtils::getInstance()->setAssetRoot(std::string(ZD_SOURCE_DIR) + "/assets");
-        KestuCommon::getInstance()->SetRandomSeed(1);
+        if (!bench_.ready()) return;
         eng::Director* director = eng::Director::getInstance();
         director->reset();
         director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
@@ -54,13 +38,6 @@ public:
         game_ = GameHelper::getInstance()->pGame;
         for (int i = 0; i < 150; ++i) director->step(kFrame);  // past the banner
         game_->unschedule("OneSecRoop");                        // the field stays as laid out
-    }
-    ~Battle() {
-        eng::Director::getInstance()->reset();
-        host::install(nullptr);
-        eng::SettingsStore::instance().close();
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
     Game* game() const { return game_; }
 
@@ -89,8 +66,7 @@ public:
 private:
     static void Endless(ZombieItem* z) { z->bWalking = false; }  // the update sends them walking
 
-    std::string dir_;
-    host::TestHost host_;
+    bench::BenchGame bench_{"battle-field-bench"};
     Game* game_ = nullptr;
 };
 

@@ -3,9 +3,13 @@
 #include "game/economy/list_blocks.h"
 
 void DeckList::Show(eng::Node* host) {
-    if (!host) return;
+    if (host) Show(host, ListBlocks::AddListBackground(host, m_nBackgroundTag).get());
+}
+
+void DeckList::Show(eng::Node* host, eng::Sprite* background) {
+    if (!host || !background) return;
     m_pHost = host;
-    m_pBackground = ListBlocks::AddListBackground(host, m_nBackgroundTag);
+    m_pBackground = background;
     m_pContent = nullptr;
     m_bShown = true;
 }
@@ -30,6 +34,10 @@ bool DeckList::IsAlive() const {
 void DeckList::Build(const std::vector<ListBlocks::BlockSlot>& slots, int wideGapTag) {
     if (!m_bShown || !m_pBackground) return;
     m_pContent = ListBlocks::BuildBlockList(m_pBackground.get(), slots, wideGapTag);
+}
+
+void DeckList::SetContent(eng::Layer* content) {
+    if (m_bShown) m_pContent = content;
 }
 
 eng::Node* DeckList::Row(int tag) const { return IsAlive() ? m_pContent->getChildByTag(tag) : nullptr; }

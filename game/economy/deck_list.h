@@ -20,6 +20,8 @@ public:
 
     // A fresh background in host (the old one of the same tag replaced); shown.
     void Show(eng::Node* host);
+    // A background the owner laid out in host itself; shown.
+    void Show(eng::Node* host, eng::Sprite* background);
     // When shown: the background removed, everything forgotten.
     void Hide();
     // Nothing shown, nothing held (a fresh record).
@@ -31,6 +33,10 @@ public:
     // Slots stacked from the top down in a scroll list on the background (see
     // ListBlocks::BuildBlockList). Nothing when not shown.
     void Build(const std::vector<ListBlocks::BlockSlot>& slots, int wideGapTag);
+    // Or a content layer the owner stacked itself on the background.
+    void SetContent(eng::Layer* content);
+    // The background while shown, else null.
+    eng::Sprite* Background() const { return m_pBackground.get(); }
     // A row of the live list, or null.
     eng::Node* Row(int tag) const;
     // A row's content (tag 97), or null.

@@ -6,7 +6,9 @@
 
 #include "engine/core/action.h"
 #include "game/common/kestu_common.h"
+#include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
+#include "game/economy/stat_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/ad_data.h"
 #include "game/persistence/game_logic_data.h"
@@ -18,6 +20,27 @@ namespace ListBlocks {
 
 std::string Text(const std::string& key, const std::string& defaultText) {
     return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
+}
+
+GameHelper* Helper() { return GameHelper::getInstance(); }
+
+Game* BattleScene() { return Helper()->pGame; }
+
+Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
+
+GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
+
+StatData* Wallet() { return StatManager::getInstance()->GetStatData(); }
+
+void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
+
+void ShowTuto(const std::string& text, TALK_TYPE talker) {
+    if (Game* game = BattleScene()) game->ShowTuto(text, talker, false);
+}
+
+int TagOf(eng::Ref* sender) {
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    return node ? node->getTag() : 0;
 }
 
 eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng::Color3B& color,
@@ -117,6 +140,66 @@ eng::Node* ResetBlockContent(eng::Node* slot, const std::string& picture) {
     return node;
 }
 
+float AddPortrait(eng::Node* content, const std::string& picture, float x) {
+    auto portrait = MakeSprite(picture, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(x, content->getContentSize().height / 2.0f));
+    const float textX = x + portrait->getContentSize().width + 5.0f;
+    content->addChild(portrait, 1);
+    return textX;
+}
+
+void AddCoolTimeWait(eng::Node* content, eng::Node* button, const std::string& coolTime) {
+    DecorateButton(button, Text("ready_do", "Wait"), "", "");
+    const eng::Size size = button->getContentSize();
+    auto remain = MakeLabel(CoolTimeManager::getInstance()->GetRemainCoolTimeStr(coolTime), 11, eng::Color3B::YELLOW,
+                            eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width / 2.0f, size.height * 0.3f), true);
+    remain->setPosition(button->getPosition() + remain->getPosition());
+    content->addChild(remain, 6, kTagRemainTime);
+}
+
+eng::RefPtr<eng::Sprite> MakeCoolCover(const eng::Vec2& position, int seconds) {
+    auto cover = MakeSprite("MonsterCoolTimeBg.png", eng::Vec2::ANCHOR_MIDDLE, position);
+    cover->setCascadeOpacityEnabled(true);
+    const eng::Size size = cover->getContentSize();
+    cover->addChild(MakeLabel(std::to_string(seconds), 14, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
+                              eng::Vec2(size.width / 2.0f, size.height / 2.0f), true),
+                    1, kTagRemainTime);
+    return cover;
+}
+
+void FillSpecialGameRow(eng::Node* content, float textX, const SpecialGameRow& row, eng::MenuCallback enter) {
+    const float midY = content->getContentSize().height / 2.0f;
+    content->addChild(MakeLabel(Text(row.titleKey), row.titleSize, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY + 22.0f)),
+                      1);
+    content->addChild(MakeLabel(Text(row.descKey), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY + 2.0f)),
+                      1);
+    std::string record;
+    if (row.busy) {
+        record = Text("busy");
+    } else {
+        record = KestuCommon::FormatText(Text(row.recordKey), std::to_string(row.best));
+        const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(row.leaderboard));
+        if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
+    }
+    content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+                                eng::Vec2(textX, midY - 20.0f)),
+                      1);
+
+    if (row.busy) {
+        DecorateButton(AddRowButton(content, false, "", nullptr, 0), Text("busy"), "", "");
+        return;
+    }
+    eng::Node* button = AddRowButton(content, true, "buy_btn.png", std::move(enter), 0);
+    if (row.freeLeft > 0) {
+        DecorateButton(button, Text("free_enter"), "", std::to_string(row.freeLeft) + "/" + std::to_string(row.freeMax));
+        return;
+    }
+    DecorateButton(button, Text("start", row.startDefault), "", "");
+    const eng::Size size = button->getContentSize();
+    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.3f));
+}
+
 eng::RefPtr<eng::Sprite> AddListBackground(eng::Node* host, int tag) {
     host->removeChildByTag(tag);
     int topZ = 0;
@@ -161,7 +244,7 @@ eng::RefPtr<eng::Layer> BuildBlockList(eng::Node* listBg, const std::vector<Bloc
     scroll->CreateScroll(eng::Vec2(kViewX, kViewY), eng::Size(kViewWidth, kViewHeight), content.get(),
                          content->getContentSize(), eng::ScrollView::Direction::VERTICAL,
                          eng::Vec2(0.0f, kViewHeight - height));
-    GameHelper::getInstance()->rcScrollArea = scroll->GetScrollArea();
+    Helper()->rcScrollArea = scroll->GetScrollArea();
     listBg->addChild(scroll, 1, kTagScroll);
     return content;
 }
@@ -175,25 +258,23 @@ void PayWithVideo(const std::function<void()>& pay, const std::function<void(AdM
         return;
     }
     if (ads->HasVideoAd()) {
-        if (playSound) KestuCommon::getInstance()->PlayEffect("btn1.wav");
+        if (playSound) PlayEffect("btn1.wav");
         KestuCommon::getInstance()->PauseBackGround();
         setRewardFlag(ads);
         ads->ShowVideoAd(1);
         return;
     }
-    if (Game* game = GameHelper::getInstance()->pGame) game->ShowTuto(Text("ad_error"), talker, false);
+    ShowTuto(Text("ad_error"), talker);
 }
 
 void EnterSpecialGame(int lockStage, int GameLogicData::*freeEntries, TALK_TYPE lockTalker, TALK_TYPE videoTalker,
                       const std::function<void()>& start, const std::function<void(AdManager*)>& setRewardFlag) {
-    GameHelper* helper = GameHelper::getInstance();
-    if (helper->bPopupOpen) return;
-    KestuCommon::getInstance()->PlayEffect("btn1.wav");
-    GameLogicData* logic = GameLogicManager::getInstance()->GetGameLogicData();
+    if (Helper()->bPopupOpen) return;
+    PlayEffect("btn1.wav");
+    GameLogicData* logic = LogicData();
     if (!logic) return;
     if (logic->nBestStage <= lockStage) {
-        const std::string text = KestuCommon::FormatText(Text("lock_stage"), std::to_string(lockStage));
-        if (Game* game = helper->pGame) game->ShowTuto(text, lockTalker, false);
+        ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(lockStage)), lockTalker);
         return;
     }
     if (logic->*freeEntries > 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // The pieces every deck list is made of: its background in the deck, the
-// block slots stacked in a scroll list, the rebuilt block contents, row
-// buttons with their captions, badges and video icons, and the video
-// payments the blocks use.
+// block slots stacked in a scroll list, the rebuilt block contents, portraits,
+// row buttons with their captions, badges, video icons and cool-time waits,
+// the special games' rows, the video payments the blocks use, and what the
+// lists' button handlers reach.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "game/battle/game.h"
 
 class AdManager;
+class GameHelper;
 class GameLogicData;
+class StatData;
 
 namespace ListBlocks {
 
@@ -22,6 +25,9 @@ namespace ListBlocks {
 constexpr int kTagContentLayer = 51;
 constexpr int kTagScroll = 52;
 constexpr int kTagBlockContent = 97;
+// A cool-time's countdown text, in a block content or on a cool cover.
+constexpr int kTagRemainTime = 98;
+constexpr int kTagCoolCover = 170;
 
 constexpr float kViewWidth = 388.5f;
 constexpr float kViewHeight = 255.0f;
@@ -30,6 +36,21 @@ constexpr float kViewY = 48.0f;
 
 // The host's text for key; the key itself stands in when no default is given.
 std::string Text(const std::string& key, const std::string& defaultText = "");
+
+// What the lists' handlers reach. The battle scene whenever it exists; the
+// active one only while it runs.
+GameHelper* Helper();
+Game* BattleScene();
+Game* ActiveBattle();
+GameLogicData* LogicData();
+// The battle wallet (the stat record).
+StatData* Wallet();
+void PlayEffect(const char* file);
+// Shows text in the battle scene's tutorial window with talker's portrait;
+// nothing without a battle scene.
+void ShowTuto(const std::string& text, TALK_TYPE talker);
+// The tag of a touched button; 0 for anything that is not a node.
+int TagOf(eng::Ref* sender);
 
 eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng::Color3B& color,
                                   const eng::Vec2& anchor, const eng::Vec2& position, bool forNumber = false);
@@ -51,6 +72,33 @@ void DecorateButton(eng::Node* button, const std::string& caption, const std::st
 
 // The content picture of a block slot (tag 97), rebuilt from scratch.
 eng::Node* ResetBlockContent(eng::Node* slot, const std::string& picture);
+// A row's portrait at x, vertically centred; returns where its texts start
+// (5 points right of it).
+float AddPortrait(eng::Node* content, const std::string& picture, float x = 5.0f);
+
+// A button waiting for a cool-time: "ready_do" on it, and the time left over
+// its lower half, put in content (tag 98) where the one-second check finds it.
+void AddCoolTimeWait(eng::Node* content, eng::Node* button, const std::string& coolTime);
+// The dark cover with the seconds left (tag 98) that a cooling picture wears;
+// the caller counts it down.
+eng::RefPtr<eng::Sprite> MakeCoolCover(const eng::Vec2& position, int seconds);
+
+// A special game's row right of its portrait: title and description, the best
+// record with the player's rank (or "busy" while that game runs), and the entry
+// button: the free entries left, else a start paid with a video.
+struct SpecialGameRow {
+    const char* titleKey;
+    float titleSize;
+    const char* descKey;
+    const char* recordKey;
+    int best;
+    std::string leaderboard;
+    bool busy;
+    int freeLeft;
+    int freeMax;
+    const char* startDefault;  // the default text of "start"
+};
+void FillSpecialGameRow(eng::Node* content, float textX, const SpecialGameRow& row, eng::MenuCallback enter);
 
 // The list background centred at the bottom of host, above everything else in
 // it (an old one with the same tag is replaced).

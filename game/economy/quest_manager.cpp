@@ -40,16 +40,6 @@ const int kTreasureThresholds[] = {2, 5, 10};
 
 const eng::Color3B kBrown(71, 30, 27);
 
-GameHelper* Helper() { return GameHelper::getInstance(); }
-Game* BattleScene() { return Helper()->pGame; }
-Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
-GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
-void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
-
-int TagOf(eng::Ref* sender) {
-    auto* node = dynamic_cast<eng::Node*>(sender);
-    return node ? node->getTag() : 0;
-}
 
 bool PaysGems(const QuestItem* item) { return item->nRewardType == kGemReward; }
 
@@ -75,15 +65,6 @@ const char* QuestPortrait(int quest) {
 // A quest whose goal did not come from the table (an id it does not know) is
 // never counted or shown: its goal would divide by zero.
 bool IsKnown(const QuestItem* item) { return item != nullptr && item->nGoal > 0; }
-
-// The row's portrait at the left; returns where the texts start.
-float AddPortrait(eng::Node* content, const std::string& picture) {
-    auto portrait = MakeSprite(picture, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                               eng::Vec2(5.0f, content->getContentSize().height / 2.0f));
-    const float textX = 5.0f + portrait->getContentSize().width + 5.0f;
-    content->addChild(portrait, 1);
-    return textX;
-}
 
 void AddTitleAndDesc(eng::Node* content, float textX, const std::string& title, const std::string& desc) {
     const float midY = content->getContentSize().height / 2.0f;
@@ -143,7 +124,7 @@ void QuestManager::GetReward(eng::Ref* sender) {
     if (Helper()->bPopupOpen) return;
     PlayEffect("btn1.wav");
     QuestItem* item = GetQuestItem(TagOf(sender));
-    StatData* wallet = StatManager::getInstance()->GetStatData();
+    StatData* wallet = Wallet();
     if (!IsKnown(item) || !wallet || item->nRCnt <= 0) return;
     const int pay = item->nRCnt * item->nRewardVal;
     Game* game = BattleScene();

@@ -15,7 +15,6 @@
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/list_blocks.h"
 #include "game/economy/skill_manager.h"
-#include "game/economy/stat_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/ad_data.h"
 #include "game/persistence/game_helper_data.h"
@@ -30,7 +29,6 @@ using namespace ListBlocks;
 namespace {
 
 // Node tags of the shop.
-constexpr int kTagShopFrame = 59;
 constexpr int kTagGemToDevilBlock = 95;
 constexpr int kTagAdSkipBlock = 96;
 constexpr int kTagCountDown = 98;
@@ -46,20 +44,7 @@ const eng::Color3B kBrown(71, 30, 27);
 const eng::Color4B kWhiteOutline(255, 255, 255, 255);
 const eng::Color4B kTealOutline(0, 83, 89, 255);
 
-GameHelper* Helper() { return GameHelper::getInstance(); }
-Game* BattleScene() { return Helper()->pGame; }
-StatData* Wallet() { return StatManager::getInstance()->GetStatData(); }
 AdData* Ads() { return AdManager::getInstance()->GetAdData(); }
-void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
-
-void ShowTuto(const std::string& text, TALK_TYPE talker) {
-    if (Game* game = BattleScene()) game->ShowTuto(text, talker, false);
-}
-
-int TagOf(eng::Ref* sender) {
-    auto* node = dynamic_cast<eng::Node*>(sender);
-    return node ? node->getTag() : 0;
-}
 
 void RefreshGem() {
     if (Game* game = BattleScene()) game->UpdateGem();
@@ -67,14 +52,6 @@ void RefreshGem() {
 
 void RefreshDevil() {
     if (Game* game = BattleScene()) game->UpdateDevil();
-}
-
-// The icon at x = 5, vertically centred; returns where the texts start (5 right of it).
-float AddIcon(eng::Node* panel, const std::string& picture) {
-    auto icon = MakeSprite(picture, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, panel->getContentSize().height / 2.0f));
-    const float right = 5.0f + icon->getContentSize().width;
-    panel->addChild(icon, 1);
-    return right + 5.0f;
 }
 
 // A take button of the panel whose left edge is at x (the default: 5 from the
@@ -175,10 +152,7 @@ ShopManager::~ShopManager() = default;
 void ShopManager::InitData() {
     m_pShopData = std::make_unique<ShopData>();
     m_pShopData->LoadData();
-    m_pHost = nullptr;
-    m_pShopFrame = nullptr;
-    m_pContentLayer = nullptr;
-    m_bShowList = false;
+    m_List.Forget();
 }
 
 ShopManager::VideoReward ShopManager::GetVideoReward(int r) {
@@ -198,12 +172,6 @@ ShopManager::VideoReward ShopManager::GetVideoReward(int r) {
 
 // ---- the list ----
 
-bool ShopManager::IsListAlive() const {
-    return m_bShowList && m_pHost && m_pShopFrame && m_pContentLayer && m_pShopFrame->getParent() == m_pHost.get();
-}
-
-eng::Node* ShopManager::Block(int tag) const { return IsListAlive() ? m_pContentLayer->getChildByTag(tag) : nullptr; }
-
 void ShopManager::ShowShopList(eng::Node* host) {
     if (!host) return;
     GameHelper* helper = Helper();
@@ -213,29 +181,21 @@ void ShopManager::ShowShopList(eng::Node* host) {
     } else {
         helper->GetUserIdFromOS();
     }
-    m_pHost = host;
     host->removeChildByTag(kTagShopFrame);
     auto frame = MakeSprite("Scroll_BackGround.png", eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2::ZERO);
     const float visibleWidth = eng::Director::getInstance()->getVisibleSize().width;
     frame->setPositionX(visibleWidth / 2.0f - frame->getContentSize().width / 2.0f);
     host->addChild(frame, kShopFrameZ, kTagShopFrame);
-    m_pShopFrame = frame;
-    m_bShowList = true;
+    m_List.Show(host, frame.get());
     MakeShopList();
 }
 
-void ShopManager::HideShopList() {
-    if (!m_pHost || !m_bShowList) return;
-    m_bShowList = false;
-    m_pHost->removeChildByTag(kTagShopFrame);
-    m_pHost = nullptr;
-    m_pShopFrame = nullptr;
-    m_pContentLayer = nullptr;
-}
+void ShopManager::HideShopList() { m_List.Hide(); }
 
 void ShopManager::MakeShopList() {
-    if (!m_pShopData || !m_pShopFrame) return;
-    m_pShopFrame->removeChildByTag(kTagScroll);
+    if (!m_pShopData || !m_List.IsShown()) return;
+    eng::Node* frame = m_List.Background();
+    frame->removeChildByTag(kTagScroll);
     const GameHelperData* helperData = Helper()->GetGameHelperData();
 
     enum class Kind { Promotion, Cloud, GemToDevil, AdSkip, FiveMonster, TenDay, Start, Video, Day7 };
@@ -259,7 +219,7 @@ void ShopManager::MakeShopList() {
     // Stacked from the bottom up, 2 points apart.
     auto content = eng::Layer::create();
     content->setTag(kTagContentLayer);
-    m_pContentLayer = content;
+    m_List.SetContent(content.get());
     float y = 0.0f;
     eng::Size top;
     std::vector<std::pair<Kind, eng::Node*>> blocks;
@@ -295,7 +255,7 @@ void ShopManager::MakeShopList() {
                          content->getContentSize(), eng::ScrollView::Direction::VERTICAL,
                          eng::Vec2(0.0f, kViewHeight - content->getContentSize().height));
     Helper()->rcScrollArea = scroll->GetScrollArea();
-    m_pShopFrame->addChild(scroll, 3000, kTagScroll);
+    frame->addChild(scroll, 3000, kTagScroll);
 }
 
 void ShopManager::Cross5minBlock(eng::Node* block) {
@@ -320,7 +280,7 @@ void ShopManager::Cross5minBlock(eng::Node* block) {
 void ShopManager::MakeCloudBlock(eng::Node* block) {
     if (!block) return;
     eng::Node* panel = ResetBlockContent(block, "block.png");
-    const float textX = AddIcon(panel, "Treasure_Front.png");
+    const float textX = AddPortrait(panel, "Treasure_Front.png");
     AddText(panel, Text("cloud_save", "Kestu cloud_save"), 15, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE_LEFT,
             eng::Vec2(textX, panel->getContentSize().height / 2.0f));
     eng::Node* load = AddButton(panel, [this](eng::Ref* s) { CloudLoad(s); }, 0, kButtonZ);
@@ -332,7 +292,7 @@ void ShopManager::MakeCloudBlock(eng::Node* block) {
 void ShopManager::MakeGemToDevilBlock(eng::Node* block) {
     if (!block) return;
     eng::Node* panel = ResetBlockContent(block, "block.png");
-    const float textX = AddIcon(panel, "Devil_Front.png");
+    const float textX = AddPortrait(panel, "Devil_Front.png");
     AddText(panel, Text("devil300"), 16, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE_LEFT,
             eng::Vec2(textX, panel->getContentSize().height / 2.0f));
     eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchGemToDevil(s); }, 0, kButtonZ);
@@ -344,7 +304,7 @@ void ShopManager::AdSkipBlock(eng::Node* block) {
     if (!block || !m_pShopData) return;
     eng::Node* panel = ResetBlockContent(block, "block.png");
     const float midY = panel->getContentSize().height / 2.0f;
-    const float textX = AddIcon(panel, "AdSkip_Front.png");
+    const float textX = AddPortrait(panel, "AdSkip_Front.png");
     const float iconRight = textX - 5.0f;
     auto picture = MakeSprite("PackageAd.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(iconRight + 10.0f, midY));
     picture->setScale(0.7f);
@@ -394,7 +354,7 @@ void ShopManager::MakePackageBlock(eng::Node* block, int kind) {
     if (kind < kPackageStart || kind > kPackageFiveMonster) return;
     const Package& p = kPackages[kind - 1];
     eng::Node* panel = ResetBlockContent(block, p.panel);
-    const float textX = AddIcon(panel, p.icon);
+    const float textX = AddPortrait(panel, p.icon);
     const float iconRight = textX - 5.0f;
     eng::Label* title = AddText(panel, Text(p.title), 14, eng::Color3B::BLACK, eng::Vec2::ANCHOR_BOTTOM_LEFT,
                                 eng::Vec2(textX, 30.0f));
@@ -413,7 +373,7 @@ void ShopManager::MakePackageBlock(eng::Node* block, int kind) {
 void ShopManager::MakeVideoBlock(eng::Node* block) {
     if (!block || !m_pShopData) return;
     eng::Node* panel = ResetBlockContent(block, "block2.png");
-    const float textX = AddIcon(panel, "Battle_Front.png");
+    const float textX = AddPortrait(panel, "Battle_Front.png");
 
     // The odds: 5 %: 20, 10 %: 15, 15 %: 10, 20 %: 5, in devil and in gems.
     const int amounts[] = {20, 15, 10, 5};
@@ -476,7 +436,7 @@ void ShopManager::MakeDay7Block(eng::Node* block) {
     const GameHelperData* helperData = Helper()->GetGameHelperData();
     if (!block || !helperData) return;
     eng::Node* panel = ResetBlockContent(block, "block2.png");
-    const float textX = AddIcon(panel, "Shop_Front.png");
+    const float textX = AddPortrait(panel, "Shop_Front.png");
     const float iconRight = textX - 5.0f;
     const int daysLeft = kDay7 - helperData->nDayCount;
     const std::string text = KestuCommon::FormatText(Text("iap_money", "Get %s Gem!"), std::to_string(kDay7Gems));
@@ -531,7 +491,7 @@ void ShopManager::TouchGemToDevil(eng::Ref*) {
     wallet->nDevil += kExchangeGems;
     RefreshGem();
     RefreshDevil();
-    MakeGemToDevilBlock(Block(kTagGemToDevilBlock));
+    MakeGemToDevilBlock(m_List.Row(kTagGemToDevilBlock));
 }
 
 void ShopManager::TouchAdSkip(eng::Ref*) {
@@ -556,7 +516,7 @@ void ShopManager::TouchFreeVideoReward(eng::Ref*) {
     if (!HasAdSkip()) PlayEffect("btn1.wav");
     PayWithVideo(
         [this] {
-            AdSkipBlock(Block(kTagAdSkipBlock));
+            AdSkipBlock(m_List.Row(kTagAdSkipBlock));
             RefreshRewardVideo();
         },
         [](AdManager* ads) { ads->m_bShopReward = true; }, TALK_TYPE_TREASURE, false);
@@ -577,7 +537,7 @@ void ShopManager::GetEventDay7(eng::Ref*) {
     helperData->b7E = true;
     helperData->SaveData();
     ShowTuto(KestuCommon::FormatText(Text("get_gem_video", "Get %d Gem"), std::to_string(kDay7Gems)), TALK_TYPE_GOD);
-    if (m_bShowList) MakeShopList();
+    if (m_List.IsShown()) MakeShopList();
 }
 
 // ---- the free video reward ----
@@ -603,7 +563,7 @@ void ShopManager::RefreshRewardVideo() {
             game->UpdateDevil();
         }
     }
-    MakeVideoBlock(Block(kTagVideoBlock));
+    MakeVideoBlock(m_List.Row(kTagVideoBlock));
     if (Game* game = helper->pGame) game->MakeMainBtn();
 }
 
@@ -611,8 +571,7 @@ void ShopManager::CheckCoolTime() {
     if (!m_pShopData) return;
     CoolTimeManager* cool = CoolTimeManager::getInstance();
     if (!cool->CheckCoolTimeDone("AD_COOL")) {
-        eng::Node* block = Block(kTagVideoBlock);
-        eng::Node* panel = block ? block->getChildByTag(kTagBlockContent) : nullptr;
+        eng::Node* panel = m_List.RowContent(kTagVideoBlock);
         if (auto* countDown = panel ? panel->getChildByTag<eng::Label>(kTagCountDown) : nullptr) {
             countDown->setString(cool->GetRemainCoolTimeStr("AD_COOL"));
         }
@@ -620,7 +579,7 @@ void ShopManager::CheckCoolTime() {
     }
     if (m_pShopData->bAdVideoOpen) return;
     m_pShopData->bAdVideoOpen = true;
-    MakeVideoBlock(Block(kTagVideoBlock));
+    MakeVideoBlock(m_List.Row(kTagVideoBlock));
     GameHelper* helper = Helper();
     Game* game = helper->bBattleActive ? helper->pGame : nullptr;
     if (!game) return;
@@ -646,7 +605,7 @@ void ShopManager::ShowGrantMessage(const std::string& text, int talker) {
 }
 
 void ShopManager::AfterGrant() {
-    if (m_bShowList) MakeShopList();
+    if (m_List.IsShown()) MakeShopList();
 }
 
 void ShopManager::BuyDoneSkillPackage() {
@@ -693,8 +652,8 @@ void ShopManager::BuyDoneAdSkip() {
     TurnAdsOff();
     ads->nAdSkipCnt += kAdSkipPackage;
     m_pShopData->bVideoNo = true;
-    AdSkipBlock(Block(kTagAdSkipBlock));
-    MakeVideoBlock(Block(kTagVideoBlock));
+    AdSkipBlock(m_List.Row(kTagAdSkipBlock));
+    MakeVideoBlock(m_List.Row(kTagVideoBlock));
     RefreshGem();
     ShowGrantMessage(Text("add_skip"), TALK_TYPE_SUMMON);
     AfterGrant();

@@ -6,17 +6,14 @@
 #include <string>
 
 #include "engine/core/ref.h"
+#include "game/economy/deck_list.h"
 
 class ShopData;
-namespace eng {
-class Ref;
-class Node;
-class Sprite;
-class Layer;
-}  // namespace eng
 
 class ShopManager {
 public:
+    // The shop frame in the deck.
+    static constexpr int kTagShopFrame = 59;
     // Package kinds of MakePackageBlock and BuyPackage.
     static constexpr int kPackageStart = 1;
     static constexpr int kPackageTenDay = 2;
@@ -43,7 +40,7 @@ public:
     // The shop frame (tag 59) inside host (the deck frame of the battle scene).
     void ShowShopList(eng::Node* host);
     void HideShopList();
-    bool IsShopListShown() const { return m_bShowList; }
+    bool IsShopListShown() const { return m_List.IsShown(); }
     void MakeShopList();
 
     // Block builders: each rebuilds the block's panel (tag 97) in place.
@@ -79,9 +76,6 @@ private:
     ShopManager();
     ~ShopManager();
 
-    bool IsListAlive() const;
-    // A block of the shown list by tag; null when absent.
-    eng::Node* Block(int tag) const;
     void MakeDay7Block(eng::Node* block);
     // What every grant does first.
     static void TurnAdsOff();
@@ -90,9 +84,5 @@ private:
     void AfterGrant();
 
     std::unique_ptr<ShopData> m_pShopData;
-    // Held, so a host torn down with its scene never leaves them dangling.
-    eng::RefPtr<eng::Node> m_pHost;
-    eng::RefPtr<eng::Sprite> m_pShopFrame;
-    eng::RefPtr<eng::Layer> m_pContentLayer;
-    bool m_bShowList = false;
+    DeckList m_List{kTagShopFrame};
 };

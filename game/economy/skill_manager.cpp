@@ -30,29 +30,16 @@ using namespace ListBlocks;
 namespace {
 
 // Node tags of the monster list.
-constexpr int kTagListBg = 58;
-constexpr int kTagRemainTime = 98;
 constexpr int kTagRowBase = 100;
 constexpr int kTagChangeBlock = 149;
 constexpr int kTagOpenFifthBlock = 150;
 constexpr int kTagSummonGameBlock = 163;
-constexpr int kTagCoolCover = 170;
 
 constexpr int kKindChange = 1;
 constexpr int kKindOpenFifth = 2;
 constexpr int kFreeSummonGames = 3;
 constexpr double kLevelUpGrowth = 1.25;
 
-GameHelper* Helper() { return GameHelper::getInstance(); }
-Game* BattleScene() { return Helper()->pGame; }
-Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
-GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
-StatData* Wallet() { return StatManager::getInstance()->GetStatData(); }
-void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
-
-void ShowTuto(const std::string& text) {
-    if (Game* game = BattleScene()) game->ShowTuto(text, TALK_TYPE_SUMMON, false);
-}
 
 int TreasureBonus(const char* type) { return TreasureManager::getInstance()->GetTreasureValByType(type); }
 
@@ -88,7 +75,7 @@ SkillManager::~SkillManager() = default;
 void SkillManager::InitData() {
     m_pSkillData = std::make_unique<SkillData>();
     m_pSkillData->LoadData();
-    m_bShowList = false;
+    m_List.Forget();
 }
 
 MonsterItem* SkillManager::GetMonsterItem(int slot) const {
@@ -137,7 +124,7 @@ void SkillManager::Open5MonsterByShop() {
     MonsterItem* fifth = GetMonsterItem(kFifthGrade);
     if (fifth == nullptr) return;
     fifth->bEnable = true;
-    if (ActiveBattle() != nullptr && IsListAlive()) MakeSkillList();
+    if (ActiveBattle() != nullptr && m_List.IsAlive()) MakeSkillList();
 }
 
 void SkillManager::CheckOpenMonster(int kills) {
@@ -193,16 +180,15 @@ void SkillManager::CheckCoolTime() {
             game->ShowTuto(Text("tuto_change_summon"), TALK_TYPE_SUMMON, false);
         }
         game->MakeMainBtn();
-    } else if (!done && IsListAlive()) {
-        eng::Node* slot = m_pContentLayer->getChildByTag(kTagChangeBlock);
-        eng::Node* content = slot ? slot->getChildByTag(kTagBlockContent) : nullptr;
+    } else if (!done) {
+        eng::Node* content = m_List.RowContent(kTagChangeBlock);
         auto* remain = content ? content->getChildByTag<eng::Label>(kTagRemainTime) : nullptr;
         if (remain) remain->setString(cool->GetRemainCoolTimeStr("SUMMON_COOL"));
     }
 }
 
 void SkillManager::CheckBtnEnable() {
-    if (!m_pSkillData || !IsListAlive()) return;
+    if (!m_pSkillData || !m_List.IsAlive()) return;
     bool changed = false;
     for (const auto& item : m_pSkillData->arMonsterList) {
         if (!item->bEnable || IsAffordable(item.get()) == item->bCanBuy) continue;
@@ -292,7 +278,7 @@ void SkillManager::OpenMonster(eng::Ref* sender) {
         MonsterItem* fifth = GetMonsterItem(kFifthGrade);
         if (wallet == nullptr || fifth == nullptr) return;
         if (wallet->nDevil < kFifthDevilPrice) {
-            ShowTuto(Text("need_devil"));
+            ShowTuto(Text("need_devil"), TALK_TYPE_SUMMON);
             return;
         }
         wallet->nDevil -= kFifthDevilPrice;
@@ -321,7 +307,7 @@ void SkillManager::PickMonsterAfterVideo() {
     m_pSkillData->bMonsterOpen = false;
     Game* game = ActiveBattle();
     if (game == nullptr) return;
-    if (IsListAlive()) MakeSkillList();
+    if (m_List.IsAlive()) MakeSkillList();
     game->MonsterChange();
     PlayEffect("btn1.wav");
     game->ShowTuto(Text("change_summon"), TALK_TYPE_SUMMON, false);
@@ -342,29 +328,16 @@ void SkillManager::StartRunGame() {
 
 // ---- the list ----
 
-bool SkillManager::IsListAlive() const {
-    return m_bShowList && m_pHost && m_pListBg && m_pContentLayer && m_pListBg->getParent() == m_pHost.get();
-}
-
 void SkillManager::ShowSkillList(eng::Node* host) {
     if (!host) return;
-    m_pHost = host;
-    m_pListBg = AddListBackground(host, kTagListBg);
-    m_bShowList = true;
+    m_List.Show(host);
     MakeSkillList();
 }
 
-void SkillManager::HideSkillList() {
-    if (!m_bShowList) return;
-    if (m_pListBg) m_pListBg->removeFromParent();
-    m_pListBg = nullptr;
-    m_pContentLayer = nullptr;
-    m_pHost = nullptr;
-    m_bShowList = false;
-}
+void SkillManager::HideSkillList() { m_List.Hide(); }
 
 void SkillManager::MakeSkillList() {
-    if (!m_pSkillData || !m_bShowList || !m_pListBg) return;
+    if (!m_pSkillData || !m_List.IsShown()) return;
     const GameLogicData* logic = LogicData();
     const bool summonGameFirst = logic != nullptr && logic->nBestStage > kSummonGameLockStage;
 
@@ -381,7 +354,7 @@ void SkillManager::MakeSkillList() {
     }
     if (!summonGameFirst) slots.push_back({kTagSummonGameBlock, "block3.png"});
 
-    m_pContentLayer = BuildBlockList(m_pListBg.get(), slots, kTagSummonGameBlock);
+    m_List.Build(slots, kTagSummonGameBlock);
     MakeZombieDogGameBlock();
     MakeSummonBlock(kKindChange);
     MakeSummonBlock(kKindOpenFifth);
@@ -395,16 +368,10 @@ void SkillManager::UpdateAllMonsterItem() {
     for (const auto& item : m_pSkillData->arMonsterList) MakeSkillBlock(item.get());
 }
 
-eng::Node* SkillManager::BlockContent(int tag, const char* picture) {
-    if (!IsListAlive()) return nullptr;
-    eng::Node* slot = m_pContentLayer->getChildByTag(tag);
-    return slot ? ResetBlockContent(slot, picture) : nullptr;
-}
-
 void SkillManager::MakeSkillBlock(MonsterItem* item) {
     if (item == nullptr) return;
     const bool fifth = item->nGrade == kFifthGrade;
-    eng::Node* content = BlockContent(kTagRowBase + item->nMonster_id, fifth ? "block2.png" : "block.png");
+    eng::Node* content = m_List.ResetRow(kTagRowBase + item->nMonster_id, fifth ? "block2.png" : "block.png");
     if (content == nullptr) return;
     const float midY = content->getContentSize().height / 2.0f;
 
@@ -449,13 +416,8 @@ void SkillManager::MakeSkillBlock(MonsterItem* item) {
     // Out of battle and cooling: the seconds left over the picture.
     const int remain = item->nCoolTime - item->nPastTime;
     if (item->bEnable && !item->bBattle && remain > 0) {
-        auto cover = MakeSprite("MonsterCoolTimeBg.png", eng::Vec2::ANCHOR_MIDDLE, frameCentre);
-        cover->setCascadeOpacityEnabled(true);
+        auto cover = MakeCoolCover(frameCentre, remain);
         cover->setUserData(item->nMonster_id);
-        const eng::Size coverSize = cover->getContentSize();
-        cover->addChild(MakeLabel(std::to_string(remain), 14, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
-                                  eng::Vec2(coverSize.width / 2.0f, coverSize.height / 2.0f), true),
-                        1, kTagRemainTime);
         eng::Node* coverNode = cover.get();
         cover->schedule([this, coverNode](float) { MonsterCoolTimeUpdate(coverNode); }, 1.0f, "MonsterCoolTimeUpdate");
         content->addChild(cover, 3, kTagCoolCover);
@@ -492,10 +454,10 @@ void SkillManager::MonsterCoolTimeUpdate(eng::Node* cover) {
 void SkillManager::MakeSummonBlock(int kind) {
     if (!m_pSkillData) return;
     const int tag = kind == kKindChange ? kTagChangeBlock : kTagOpenFifthBlock;
-    eng::Node* content = BlockContent(tag, "block2.png");
+    eng::Node* content = m_List.ResetRow(tag, "block2.png");
     if (content == nullptr) return;
     const float midY = content->getContentSize().height / 2.0f;
-    content->addChild(MakeSprite("Summon_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(8.0f, midY)), 1);
+    AddPortrait(content, "Summon_Front.png", 8.0f);
     const float textX = 66.0f;
 
     if (kind == kKindOpenFifth) {
@@ -517,17 +479,11 @@ void SkillManager::MakeSummonBlock(int kind) {
                       1);
     eng::Node* button = AddRowButton(content, true, open ? "buy_btn.png" : "buy_btn_t.png",
                                      [this](eng::Ref* s) { OpenMonster(s); }, kKindChange);
-    const eng::Size size = button->getContentSize();
     if (!open) {
-        DecorateButton(button, Text("ready_do", "Wait"), "", "");
-        auto remain = MakeLabel(CoolTimeManager::getInstance()->GetRemainCoolTimeStr("SUMMON_COOL"), 11,
-                                eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE,
-                                eng::Vec2(size.width / 2.0f, size.height * 0.3f), true);
-        // CheckCoolTime finds the time text in the block content.
-        remain->setPosition(button->getPosition() + remain->getPosition());
-        content->addChild(remain, 6, kTagRemainTime);
+        AddCoolTimeWait(content, button, "SUMMON_COOL");
         return;
     }
+    const eng::Size size = button->getContentSize();
     DecorateButton(button, Text("summon_done"), "", "");
     auto hint = eng::Node::create();
     hint->setPosition(size.width / 2.0f, size.height + 8.0f);
@@ -539,42 +495,13 @@ void SkillManager::MakeSummonBlock(int kind) {
 }
 
 void SkillManager::MakeZombieDogGameBlock() {
-    eng::Node* content = BlockContent(kTagSummonGameBlock, "block3.png");
+    eng::Node* content = m_List.ResetRow(kTagSummonGameBlock, "block3.png");
     const GameLogicData* logic = LogicData();
     if (content == nullptr || logic == nullptr) return;
-    const float midY = content->getContentSize().height / 2.0f;
-    const bool busy = GameLogicManager::getInstance()->IsSummonGame();
-
-    content->addChild(MakeSprite("Summon_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(8.0f, midY)), 1);
-    content->addChild(MakeLabel(Text("summon_game"), 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(66.0f, midY + 22.0f)),
-                      1);
-    content->addChild(MakeLabel(Text("summon_game_desc"), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(66.0f, midY + 2.0f)),
-                      1);
-    std::string record;
-    if (busy) {
-        record = Text("busy");
-    } else {
-        record = KestuCommon::FormatText(Text("summon_now_record"), std::to_string(logic->nBestRun2));
-        const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(GameServiceIds::Get().leaderboardSummon));
-        if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
-    }
-    content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(66.0f, midY - 20.0f)),
-                      1);
-
-    if (busy) {
-        DecorateButton(AddRowButton(content, false, "", nullptr, 0), Text("busy"), "", "");
-        return;
-    }
-    eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { EnterRunGame(s); }, 0);
-    if (logic->nRunGameFree2 > 0) {
-        DecorateButton(button, Text("free_enter"), "",
-                       std::to_string(logic->nRunGameFree2) + "/" + std::to_string(kFreeSummonGames));
-        return;
-    }
-    DecorateButton(button, Text("start"), "", "");
-    const eng::Size size = button->getContentSize();
-    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.3f));
+    AddPortrait(content, "Summon_Front.png", 8.0f);
+    FillSpecialGameRow(content, 66.0f,
+                       {"summon_game", 12.0f, "summon_game_desc", "summon_now_record", logic->nBestRun2,
+                        GameServiceIds::Get().leaderboardSummon, GameLogicManager::getInstance()->IsSummonGame(),
+                        logic->nRunGameFree2, kFreeSummonGames, ""},
+                       [this](eng::Ref* s) { EnterRunGame(s); });
 }

@@ -5,17 +5,15 @@
 #include <memory>
 
 #include "engine/core/ref.h"
+#include "game/economy/deck_list.h"
 
 class SkillData;
 class MonsterItem;
-namespace eng {
-class Node;
-class Sprite;
-class Layer;
-}  // namespace eng
 
 class SkillManager {
 public:
+    // The list's background in the deck.
+    static constexpr int kTagListBg = 58;
     static constexpr int kSlotCount = 5;
     static constexpr int kFifthGrade = 5;
     static constexpr int kFifthDevilPrice = 500;
@@ -76,7 +74,7 @@ public:
     // The monster list inside host (the deck frame of the battle scene).
     void ShowSkillList(eng::Node* host);
     void HideSkillList();
-    bool IsSkillListShown() const { return m_bShowList; }
+    bool IsSkillListShown() const { return m_List.IsShown(); }
     void MakeSkillList();
     // Rebuilds one monster's row, or every row, while the list is shown.
     void UpdateMonsterItem(MonsterItem* item);
@@ -91,14 +89,7 @@ public:
 private:
     SkillManager();
     ~SkillManager();
-    // The list is shown and still sits in its host.
-    bool IsListAlive() const;
-    eng::Node* BlockContent(int tag, const char* picture);
 
     std::unique_ptr<SkillData> m_pSkillData;
-    // Held, so a host torn down with its scene never leaves them dangling.
-    eng::RefPtr<eng::Node> m_pHost;
-    eng::RefPtr<eng::Sprite> m_pListBg;
-    eng::RefPtr<eng::Layer> m_pContentLayer;
-    bool m_bShowList = false;
+    DeckList m_List{kTagListBg};
 };

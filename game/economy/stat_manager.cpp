@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -16,40 +14,29 @@
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
+#include "game/economy/list_blocks.h"
 #include "game/economy/quest_manager.h"
 #include "game/economy/shop_manager.h"
 #include "game/economy/skill_manager.h"
 #include "game/economy/treasure_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/online/game_service_ids.h"
-#include "game/persistence/ad_data.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/shop_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/ui/game_helper.h"
-#include "game/ui/scroll_layer.h"
-#include "game/ui/scroll_menu.h"
+
+using namespace ListBlocks;
 
 namespace {
 
 // Node tags of the stat list.
-constexpr int kTagListBg = 54;
-constexpr int kTagContentLayer = 51;
-constexpr int kTagScroll = 52;
 constexpr int kTagGoldUpBlock = 94;
-constexpr int kTagBlockContent = 97;
-constexpr int kTagRemainTime = 98;
 constexpr int kTagStatRowBase = 100;
 constexpr int kTagSwordBlock = 160;
 constexpr int kTagMagicBlock = 161;
 constexpr int kTagRunGameBlock = 162;
-constexpr int kTagCoolCover = 170;
-
-constexpr float kViewWidth = 388.5f;
-constexpr float kViewHeight = 255.0f;
-constexpr float kViewX = 2.0f;
-constexpr float kViewY = 48.0f;
 
 constexpr int kManSkillCoolTime = 12;
 constexpr int kWomanSkillCoolTime = 16;
@@ -74,147 +61,7 @@ struct KillWindow {
 };
 const KillWindow kKillWindows[] = {{500, 510}, {5000, 5010}, {50000, 50010}};
 
-GameHelper* Helper() { return GameHelper::getInstance(); }
-
-// The battle scene when it exists; the active one only while it is running.
-Game* BattleScene() { return Helper()->pGame; }
-Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
-
 GameHelperData* HelperData() { return Helper()->GetGameHelperData(); }
-GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
-
-std::string Text(const std::string& key, const std::string& defaultText = "") {
-    return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
-}
-
-void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
-
-void ShowTuto(const std::string& text, TALK_TYPE talker) {
-    if (Game* game = BattleScene()) game->ShowTuto(text, talker, false);
-}
-
-bool HasAdSkip() {
-    const AdData* ad = AdManager::getInstance()->GetAdData();
-    return ad && ad->nAdSkipCnt >= 1;
-}
-
-// The reward pattern of every free thing that costs a video: an ad skip pays
-// at once; else a rewarded video, whose reward flag the caller sets; else the
-// error text.
-template <class Pay, class Flag>
-void PayWithVideo(Pay pay, Flag setRewardFlag, TALK_TYPE talker, bool playSound) {
-    AdManager* ads = AdManager::getInstance();
-    if (HasAdSkip()) {
-        ads->UseAdSkip();
-        pay();
-        return;
-    }
-    if (ads->HasVideoAd()) {
-        if (playSound) PlayEffect("btn1.wav");
-        KestuCommon::getInstance()->PauseBackGround();
-        setRewardFlag(ads);
-        ads->ShowVideoAd(1);
-        return;
-    }
-    ShowTuto(Text("ad_error", "ad_error"), talker);
-}
-
-float FontSize(float designSize) { return KestuCommon::GetFontSize(designSize); }
-
-eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng::Color3B& color,
-                                  const eng::Vec2& anchor, const eng::Vec2& position, bool forNumber = false) {
-    const std::string font = forNumber ? KestuCommon::GetFontForNumber() : KestuCommon::GetFont();
-    auto label = KestuCommon::LabelSystemOrTTF(text, font, FontSize(size), eng::Size::ZERO,
-                                               eng::TextHAlignment::LEFT, eng::TextVAlignment::CENTER);
-    label->setColor(color);
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    return label;
-}
-
-eng::RefPtr<eng::Sprite> MakeSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& position) {
-    auto sprite = KestuCommon::GetSprite(picture);
-    sprite->setAnchorPoint(anchor);
-    sprite->setPosition(position);
-    return sprite;
-}
-
-// "Noti_icon.png" fading in and out every half second at the corner of a button.
-void AddNotice(eng::Node* button) {
-    const eng::Size size = button->getContentSize();
-    auto icon = MakeSprite("Noti_icon.png", eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width - 4.0f, size.height - 4.0f));
-    icon->setScale(0.7f);
-    icon->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f))));
-    button->addChild(icon, 10);
-}
-
-// What a video-paid button shows: the video icon without ad skips, the angel
-// animation with ad skips left.
-void AddVideoIcon(eng::Node* button, const eng::Vec2& position) {
-    if (HasAdSkip()) {
-        auto angel = MakeSprite("BlackAngel2.png", eng::Vec2::ANCHOR_MIDDLE, position);
-        angel->runAction(eng::RepeatForever::create(
-            eng::Animate::create(eng::Animation::create({"BlackAngel2.png", "BlackAngel1.png"}, 0.2f))));
-        button->addChild(angel, 5);
-        return;
-    }
-    button->addChild(MakeSprite("Video_icon.png", eng::Vec2::ANCHOR_MIDDLE, position), 5);
-    button->addChild(MakeSprite("AD_1.png", eng::Vec2::ANCHOR_MIDDLE, position + eng::Vec2(8.0f, 6.0f)), 6);
-}
-
-// A row's button: an active image item in a ScrollMenu, or the inert picture.
-// Returns the node the caption and price go on.
-eng::Node* AddRowButton(eng::Node* content, bool active, const std::string& normal, eng::MenuCallback callback,
-                        int tag) {
-    const eng::Size rowSize = content->getContentSize();
-    auto probe = KestuCommon::GetSprite("buy_btn_t.png");
-    const eng::Size buttonSize = probe->getContentSize();
-    const eng::Vec2 position(rowSize.width - buttonSize.width - 8.0f, (rowSize.height - buttonSize.height) / 2.0f);
-    if (!active) {
-        probe->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
-        probe->setPosition(position);
-        eng::Node* node = probe.get();
-        content->addChild(probe, 5);
-        return node;
-    }
-    auto item = eng::MenuItemImage::create(normal, "buy_btn_t.png", std::move(callback));
-    if (!item) item = eng::MenuItemImage::create("blank.png", "blank.png", eng::MenuCallback());
-    item->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
-    item->setPosition(position);
-    item->setTag(tag);
-    eng::Node* node = item.get();
-    auto menu = ScrollMenu::createWithItem(item);
-    menu->setPosition(eng::Vec2::ZERO);
-    content->addChild(menu, 5);
-    return node;
-}
-
-// Caption on the upper half of a button, icon and amount on the lower half.
-void DecorateButton(eng::Node* button, const std::string& caption, const std::string& icon, const std::string& amount) {
-    const eng::Size size = button->getContentSize();
-    button->addChild(MakeLabel(caption, 11, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
-                               eng::Vec2(size.width / 2.0f, size.height * 0.7f)),
-                     2);
-    if (icon.empty()) {
-        if (!amount.empty()) {
-            button->addChild(MakeLabel(amount, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE,
-                                       eng::Vec2(size.width / 2.0f, size.height * 0.3f), true),
-                             2);
-        }
-        return;
-    }
-    button->addChild(MakeSprite(icon, eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width * 0.25f, size.height * 0.3f)), 2);
-    button->addChild(MakeLabel(amount, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                               eng::Vec2(size.width * 0.38f, size.height * 0.3f), true),
-                     2);
-}
-
-// Blocks of the list from the top down, and the slot picture of each.
-struct BlockSlot {
-    int tag;
-    const char* picture;
-};
 
 }  // namespace
 
@@ -229,7 +76,7 @@ StatManager::~StatManager() = default;
 void StatManager::InitData() {
     m_pStatData = std::make_unique<StatData>();
     m_pStatData->LoadData();
-    m_bShowList = false;
+    m_List.Forget();
 }
 
 StatItem* StatManager::GetStatItem(STAT_TYPE type) const {
@@ -317,10 +164,7 @@ void StatManager::StatUp(eng::Ref* sender) {
         item->nUpVal = std::trunc(item->nUpVal * kUpValGrowth);
     }
     item->nLevel = level + 1;
-    // Whole gold: "%.0f" of the grown price, read back.
-    char price[400];
-    std::snprintf(price, sizeof price, "%.0f", item->nPrice * kPriceGrowth);
-    item->nPrice = std::strtod(price, nullptr);
+    item->nPrice = RoundWhole(item->nPrice * kPriceGrowth);  // whole gold
     MakeStatBlock(type);
 }
 
@@ -397,7 +241,7 @@ void StatManager::CheckCoolTime() {
                 game->MakeMainBtn();
             }
         } else if (!done) {
-            eng::Node* content = BlockContent(side.blockTag);
+            eng::Node* content = m_List.RowContent(side.blockTag);
             auto* remain = content ? content->getChildByTag<eng::Label>(kTagRemainTime) : nullptr;
             if (remain) remain->setString(cool->GetRemainCoolTimeStr(side.coolTime));
         }
@@ -515,21 +359,8 @@ void StatManager::TouchGoldUp(eng::Ref*) {
 // ---- run game ----
 
 void StatManager::EnterRunGame(eng::Ref*) {
-    if (Helper()->bPopupOpen) return;
-    PlayEffect("btn1.wav");
-    GameLogicData* logic = LogicData();
-    if (!logic) return;
-    if (logic->nBestStage <= kRunGameLockStage) {
-        ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(kRunGameLockStage)), TALK_TYPE_MAN);
-        return;
-    }
-    if (logic->nRunGameFree > 0) {
-        logic->nRunGameFree -= 1;
-        StartRunGame();
-        return;
-    }
-    PayWithVideo([this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bStatRunGameReward = true; },
-                 TALK_TYPE_MAN, false);
+    EnterSpecialGame(kRunGameLockStage, &GameLogicData::nRunGameFree, TALK_TYPE_MAN, TALK_TYPE_MAN,
+                     [this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bStatRunGameReward = true; });
 }
 
 void StatManager::StartRunGame() {
@@ -574,7 +405,7 @@ bool StatManager::IsUpgradeEnable() const {
 }
 
 void StatManager::CheckBtnEnable() {
-    if (!m_pStatData || !IsListAlive()) return;
+    if (!m_pStatData || !m_List.IsAlive()) return;
     bool changed = false;
     for (const auto& item : m_pStatData->arStatList) {
         if (!item || IsMoneyOkLevelUp(item.get()) == item->bCanBuy) continue;
@@ -585,65 +416,28 @@ void StatManager::CheckBtnEnable() {
     if (Game* game = ActiveBattle()) game->MakeMainBtn();
 }
 
-bool StatManager::IsListAlive() const {
-    return m_bShowList && m_pHost && m_pListBg && m_pContentLayer && m_pListBg->getParent() == m_pHost.get();
-}
-
-eng::Node* StatManager::BlockContent(int tag) const {
-    if (!IsListAlive()) return nullptr;
-    eng::Node* slot = m_pContentLayer->getChildByTag(tag);
-    return slot ? slot->getChildByTag(kTagBlockContent) : nullptr;
-}
-
 namespace {
 
-// A block's content (tag 97) replaced by a fresh picture holding the portrait.
-eng::Node* ResetContent(eng::Node* slot, const std::string& picture, const std::string& portrait) {
+// A block's content rebuilt with the portrait at its left; null without the slot.
+eng::Node* ResetWithPortrait(eng::Node* slot, const char* picture, const char* portrait) {
     if (!slot) return nullptr;
-    slot->removeChildByTag(kTagBlockContent);
-    auto content = MakeSprite(picture, eng::Vec2(0.0f, 0.0f), eng::Vec2::ZERO);
-    content->addChild(MakeSprite(portrait, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                 eng::Vec2(8.0f, content->getContentSize().height / 2.0f)),
-                      1);
-    eng::Node* node = content.get();
-    slot->addChild(content, 0, kTagBlockContent);
-    return node;
+    eng::Node* content = ResetBlockContent(slot, picture);
+    AddPortrait(content, portrait, 8.0f);
+    return content;
 }
 
 }  // namespace
 
-eng::Node* StatManager::RebuildBlock(int tag, const std::string& picture, const std::string& portrait) {
-    if (!IsListAlive()) return nullptr;
-    return ResetContent(m_pContentLayer->getChildByTag(tag), picture, portrait);
-}
-
 void StatManager::ShowStatList(eng::Node* host) {
     if (!host) return;
-    host->removeChildByTag(kTagListBg);
-    int topZ = 0;
-    for (const auto& child : host->getChildren()) topZ = std::max(topZ, child->getLocalZOrder());
-    auto bg = MakeSprite("Scroll_BackGround.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM,
-                         eng::Vec2(host->getContentSize().width / 2.0f, 0.0f));
-    m_pHost = host;
-    m_pListBg = bg;
-    host->addChild(bg, topZ + 1, kTagListBg);
-    m_bShowList = true;
+    m_List.Show(host);
     MakeStatList();
 }
 
-void StatManager::HideStatList() {
-    if (!m_bShowList) return;
-    if (m_pListBg) m_pListBg->removeFromParent();
-    m_pListBg = nullptr;
-    m_pContentLayer = nullptr;
-    m_pHost = nullptr;
-    m_bShowList = false;
-}
+void StatManager::HideStatList() { m_List.Hide(); }
 
 void StatManager::MakeStatList() {
-    if (!m_pStatData || !m_bShowList || !m_pListBg) return;
-    m_pListBg->removeChildByTag(kTagScroll);
-
+    if (!m_pStatData || !m_List.IsShown()) return;
     const GameLogicData* logic = LogicData();
     const int bestStage = logic ? logic->nBestStage : 1;
     const int goldPer = logic ? logic->nGoldPer : 1;
@@ -656,46 +450,12 @@ void StatManager::MakeStatList() {
     if (goldPer <= kLastGoldPer - 1) slots.push_back({kTagGoldUpBlock, "block.png"});
     if (bestStage <= kRunGameLockStage) slots.push_back({kTagRunGameBlock, "block3.png"});
 
-    // Slots first, so the height is known; 2 points between blocks, 4 beside the run-game block.
-    std::vector<eng::RefPtr<eng::Sprite>> sprites;
-    std::vector<float> gaps;
-    float height = 0.0f;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        sprites.push_back(KestuCommon::GetSprite(slots[i].picture));
-        const bool besideRun = slots[i].tag == kTagRunGameBlock || (i > 0 && slots[i - 1].tag == kTagRunGameBlock);
-        gaps.push_back(besideRun ? 4.0f : 2.0f);
-        height += gaps.back() + sprites.back()->getContentSize().height;
-    }
-    height += 2.0f;
-
-    auto content = eng::Layer::create();
-    content->setContentSize(eng::Size(kViewWidth, height));
-    content->setTag(kTagContentLayer);
-    float top = height;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        eng::Sprite* slot = sprites[i].get();
-        const eng::Size size = slot->getContentSize();
-        top -= gaps[i];
-        slot->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
-        slot->setPosition((kViewWidth - size.width) / 2.0f, top - size.height);
-        top -= size.height;
-        content->addChild(sprites[i], 0, slots[i].tag);
-    }
-    m_pContentLayer = content;
-
+    m_List.Build(slots, kTagRunGameBlock);
     for (int id = STAT_TYPE_MAN_HP; id <= STAT_TYPE_WOMAN_MA_ATK; ++id) MakeStatBlock(static_cast<STAT_TYPE>(id));
     MakeSwordBlock();
     MakeMagicBlock();
     MakeGoldUpBlock();
     MakeRunGameBlock();
-
-    auto scroll = ScrollLayer::create();
-    scroll->setPosition(eng::Vec2::ZERO);
-    scroll->CreateScroll(eng::Vec2(kViewX, kViewY), eng::Size(kViewWidth, kViewHeight), content.get(),
-                         content->getContentSize(), eng::ScrollView::Direction::VERTICAL,
-                         eng::Vec2(0.0f, kViewHeight - height));
-    Helper()->rcScrollArea = scroll->GetScrollArea();
-    m_pListBg->addChild(scroll, 1, kTagScroll);
 }
 
 namespace {
@@ -723,7 +483,8 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
     StatItem* item = GetStatItem(type);
     if (!item) return;
     const bool man = type <= STAT_TYPE_MAN_DEF;
-    eng::Node* content = RebuildBlock(kTagStatRowBase + type, "block.png", man ? "Boy_Front.png" : "Girl_Front.png");
+    eng::Node* content =
+        ResetWithPortrait(m_List.Row(kTagStatRowBase + type), "block.png", man ? "Boy_Front.png" : "Girl_Front.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const std::string title =
@@ -751,14 +512,13 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
 }
 
 void StatManager::MakeGoldUpBlock() {
-    if (!IsListAlive()) return;
-    FillGoldUpBlock(m_pContentLayer->getChildByTag(kTagGoldUpBlock), [this](eng::Ref* s) { TouchGoldUp(s); });
+    if (eng::Node* row = m_List.Row(kTagGoldUpBlock)) FillGoldUpBlock(row, [this](eng::Ref* s) { TouchGoldUp(s); });
 }
 
 void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
     const GameLogicData* logic = LogicData();
     if (!logic) return;
-    eng::Node* content = ResetContent(slot, "block4.png", "ZombieGold_Front.png");
+    eng::Node* content = ResetWithPortrait(slot, "block4.png", "ZombieGold_Front.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const int step = logic->nGoldPer;
@@ -785,8 +545,8 @@ void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
 
 void StatManager::MakeWeaponBlock(bool man) {
     if (!m_pStatData) return;
-    eng::Node* content =
-        RebuildBlock(man ? kTagSwordBlock : kTagMagicBlock, "block2.png", man ? "Boy_Front.png" : "Girl_Front.png");
+    eng::Node* content = ResetWithPortrait(m_List.Row(man ? kTagSwordBlock : kTagMagicBlock), "block2.png",
+                                           man ? "Boy_Front.png" : "Girl_Front.png");
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const int weapon = man ? m_pStatData->nSelSword : m_pStatData->nSelMagic;
@@ -808,15 +568,9 @@ void StatManager::MakeWeaponBlock(bool man) {
     const int past = man ? m_pStatData->nManPastCoolTime : m_pStatData->nWomanPastCoolTime;
     if (past < coolTime) {
         const eng::Size weaponSize = weaponNode->getContentSize();
-        auto cover = MakeSprite("MonsterCoolTimeBg.png", eng::Vec2::ANCHOR_MIDDLE,
-                                weaponNode->getPosition() + eng::Vec2(weaponSize.width / 2.0f, 0.0f));
         const int remain = coolTime - past;
+        auto cover = MakeCoolCover(weaponNode->getPosition() + eng::Vec2(weaponSize.width / 2.0f, 0.0f), remain);
         cover->setUserData(remain);
-        cover->setCascadeOpacityEnabled(true);
-        const eng::Size coverSize = cover->getContentSize();
-        cover->addChild(MakeLabel(std::to_string(remain), 14, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
-                                  eng::Vec2(coverSize.width / 2.0f, coverSize.height / 2.0f), true),
-                        1, kTagRemainTime);
         if (man) {
             cover->schedule([this](float dt) { ManCoolTimeUpdate(dt); }, 1.0f, "ManCoolTimeUpdate");
         } else {
@@ -828,17 +582,11 @@ void StatManager::MakeWeaponBlock(bool man) {
     auto callback = man ? eng::MenuCallback([this](eng::Ref* s) { ChangeSword(s); })
                         : eng::MenuCallback([this](eng::Ref* s) { ChangeMagic(s); });
     eng::Node* button = AddRowButton(content, true, open ? "buy_btn.png" : "buy_btn_t.png", callback, 0);
-    const eng::Size size = button->getContentSize();
     if (!open) {
-        DecorateButton(button, Text("ready_do", "Wait"), "", "");
-        auto remain = MakeLabel(CoolTimeManager::getInstance()->GetRemainCoolTimeStr(man ? "MAN_COOL" : "WOMAN_COOL"),
-                                11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE,
-                                eng::Vec2(size.width / 2.0f, size.height * 0.3f), true);
-        // CheckCoolTime finds the time text in the block content.
-        remain->setPosition(button->getPosition() + remain->getPosition());
-        content->addChild(remain, 6, kTagRemainTime);
+        AddCoolTimeWait(content, button, man ? "MAN_COOL" : "WOMAN_COOL");
         return;
     }
+    const eng::Size size = button->getContentSize();
     // A change is waiting: blinking caption alternating with the quest reward hint.
     auto caption = MakeLabel(Text(man ? "change_sword" : "change_magic"), 11, eng::Color3B::WHITE,
                              eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width / 2.0f, size.height * 0.6f));
@@ -867,7 +615,7 @@ void StatManager::UpdateManSkill() { MakeSwordBlock(); }
 void StatManager::UpdateWoManSkill() { MakeMagicBlock(); }
 
 void StatManager::CoolCoverCountDown(bool man) {
-    eng::Node* content = BlockContent(man ? kTagSwordBlock : kTagMagicBlock);
+    eng::Node* content = m_List.RowContent(man ? kTagSwordBlock : kTagMagicBlock);
     eng::Node* cover = content ? content->getChildByTag(kTagCoolCover) : nullptr;
     if (!cover || cover->getUserData() <= 0) return;
     const int remain = cover->getUserData() - 1;
@@ -885,41 +633,11 @@ void StatManager::WoManCoolTimeUpdate(float) { CoolCoverCountDown(false); }
 void StatManager::MakeRunGameBlock() {
     const GameLogicData* logic = LogicData();
     if (!logic) return;
-    eng::Node* content = RebuildBlock(kTagRunGameBlock, "block3.png", "Upgrade_Front.png");
+    eng::Node* content = ResetWithPortrait(m_List.Row(kTagRunGameBlock), "block3.png", "Upgrade_Front.png");
     if (!content) return;
-    const float midY = content->getContentSize().height / 2.0f;
-    const bool busy = GameLogicManager::getInstance()->IsRunGame();
-
-    content->addChild(MakeLabel(Text("run_title"), 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(64.0f, midY + 22.0f)),
-                      1);
-    content->addChild(MakeLabel(Text("run_title_desc"), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(64.0f, midY + 2.0f)),
-                      1);
-    std::string record;
-    if (busy) {
-        record = Text("busy");
-    } else {
-        record = KestuCommon::FormatText(Text("now_record"), std::to_string(logic->nBestRun));
-        const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(GameServiceIds::Get().leaderboardRun));
-        if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
-    }
-    content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(64.0f, midY - 20.0f)),
-                      1);
-
-    if (busy) {
-        eng::Node* button = AddRowButton(content, false, "", nullptr, 0);
-        DecorateButton(button, Text("busy"), "", "");
-        return;
-    }
-    eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { EnterRunGame(s); }, 0);
-    if (logic->nRunGameFree > 0) {
-        DecorateButton(button, Text("free_enter"), "",
-                       std::to_string(logic->nRunGameFree) + "/" + std::to_string(kFreeRunGames));
-        return;
-    }
-    DecorateButton(button, Text("start"), "", "");
-    const eng::Size size = button->getContentSize();
-    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.3f));
+    FillSpecialGameRow(content, 64.0f,
+                       {"run_title", 12.0f, "run_title_desc", "now_record", logic->nBestRun,
+                        GameServiceIds::Get().leaderboardRun, GameLogicManager::getInstance()->IsRunGame(),
+                        logic->nRunGameFree, kFreeRunGames, ""},
+                       [this](eng::Ref* s) { EnterRunGame(s); });
 }

@@ -8,15 +8,10 @@
 
 #include "engine/core/menu.h"
 #include "engine/core/ref.h"
+#include "game/economy/deck_list.h"
 
 class StatData;
 class StatItem;
-namespace eng {
-class Ref;
-class Node;
-class Sprite;
-class Layer;
-}  // namespace eng
 
 enum STAT_TYPE {
     STAT_TYPE_MAN_HP = 1,        // the man's maximum HP (a pool: nNowVal)
@@ -29,6 +24,9 @@ enum STAT_TYPE {
 
 class StatManager {
 public:
+    // The list's background in the deck.
+    static constexpr int kTagListBg = 54;
+
     static StatManager* getInstance();
 
     // A fresh record bound to "T_D", loaded from the store; the list-shown flag cleared.
@@ -93,7 +91,7 @@ public:
     // The stat list inside host (the deck frame of the battle scene).
     void ShowStatList(eng::Node* host);
     void HideStatList();
-    bool IsStatListShown() const { return m_bShowList; }
+    bool IsStatListShown() const { return m_List.IsShown(); }
     void MakeStatList();
     void MakeGoldUpBlock();
     // The gold-up block's content (tag 97) rebuilt in slot, whatever list it is
@@ -112,22 +110,11 @@ public:
 private:
     StatManager();
     ~StatManager();
-    // The list is shown and still sits in its host.
-    bool IsListAlive() const;
-    // The content (tag 97) of a block of the shown list, or null.
-    eng::Node* BlockContent(int tag) const;
-    // Replaces a block's content with a fresh picture holding the portrait;
-    // null when the list or the block is not there.
-    eng::Node* RebuildBlock(int tag, const std::string& picture, const std::string& portrait);
     void MakeWeaponBlock(bool man);
     void ChangeWeapon(bool man);
     void SkillBecameReady(bool man);
     void CoolCoverCountDown(bool man);
 
     std::unique_ptr<StatData> m_pStatData;
-    // Held, so a scene left without HideStatList leaves nothing dangling.
-    eng::RefPtr<eng::Node> m_pHost;
-    eng::RefPtr<eng::Sprite> m_pListBg;
-    eng::RefPtr<eng::Layer> m_pContentLayer;
-    bool m_bShowList = false;
+    DeckList m_List{kTagListBg};
 };

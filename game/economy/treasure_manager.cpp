@@ -44,23 +44,8 @@ constexpr int kSecondsPerGem = 600;
 constexpr uint8_t kUnknownOpacity = 150;
 const eng::Color3B kBrown(71, 30, 27);
 
-GameHelper* Helper() { return GameHelper::getInstance(); }
-Game* BattleScene() { return Helper()->pGame; }
-Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
-GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
-StatData* Wallet() { return StatManager::getInstance()->GetStatData(); }
-void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
-
-void ShowTuto(const std::string& text, TALK_TYPE talker) {
-    if (Game* game = BattleScene()) game->ShowTuto(text, talker, false);
-}
 
 std::string TreasureName(int id) { return Text("treasure" + std::to_string(id), "Kestu Studio"); }
-
-int TagOf(eng::Ref* sender) {
-    auto* node = dynamic_cast<eng::Node*>(sender);
-    return node ? node->getTag() : 0;
-}
 
 bool& FreeFlag(TreasureData* data, int kind) {
     return kind == kKindFirst ? data->bTreasure1Open : data->bTreasure2Open;
@@ -253,21 +238,8 @@ void TreasureManager::OpenTreasureForRaid() {
 }
 
 void TreasureManager::EnterRunGame(eng::Ref*) {
-    if (Helper()->bPopupOpen) return;
-    PlayEffect("btn1.wav");
-    GameLogicData* logic = LogicData();
-    if (!logic) return;
-    if (logic->nBestStage <= kRaidLockStage) {
-        ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(kRaidLockStage)), TALK_TYPE_GOD);
-        return;
-    }
-    if (logic->nRunGameFree3 > 0) {
-        logic->nRunGameFree3 -= 1;
-        StartRunGame();
-        return;
-    }
-    PayWithVideo([this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bTreasureRunGameReward = true; },
-                 TALK_TYPE_MAN, false);
+    EnterSpecialGame(kRaidLockStage, &GameLogicData::nRunGameFree3, TALK_TYPE_GOD, TALK_TYPE_MAN,
+                     [this] { StartRunGame(); }, [](AdManager* ads) { ads->m_bTreasureRunGameReward = true; });
 }
 
 void TreasureManager::StartRunGame() {
@@ -435,9 +407,7 @@ void TreasureManager::MakeDungeonBlock(int kind) {
                                  eng::Vec2(dungeonSize.width / 2.0f, dungeonSize.height)),
                       1);
     content->addChild(dungeon, 0);
-    auto icon = MakeSprite("Treasure_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, size.height / 2.0f));
-    const float textX = 5.0f + icon->getContentSize().width + 5.0f;
-    content->addChild(icon, 1);
+    const float textX = AddPortrait(content, "Treasure_Front.png");
 
     auto dwarf = MakeSprite("dworfS_01.png", eng::Vec2(0.0f, 0.0f), eng::Vec2(textX, 4.0f));
     if (free) {
@@ -473,41 +443,10 @@ void TreasureManager::MakeRunGameBlock() {
     if (!logic) return;
     eng::Node* content = m_List.ResetRow(kTagRaidBlock, "block3.png");
     if (!content) return;
-    const float midY = content->getContentSize().height / 2.0f;
-    auto portrait = MakeSprite("God_Front.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, midY));
-    const float textX = 5.0f + portrait->getContentSize().width + 5.0f;
-    content->addChild(portrait, 1);
-    const bool busy = GameLogicManager::getInstance()->IsRaidGame();
-
-    content->addChild(MakeLabel(Text("raid_game"), 13, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(textX, midY + 22.0f)),
-                      1);
-    content->addChild(MakeLabel(Text("raid_game_desc"), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(textX, midY + 2.0f)),
-                      1);
-    std::string record;
-    if (busy) {
-        record = Text("busy");
-    } else {
-        record = KestuCommon::FormatText(Text("raid_game_record"), std::to_string(std::max(logic->nBestRun3, 1)));
-        const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(GameServiceIds::Get().leaderboardRaid));
-        if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
-    }
-    content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(textX, midY - 20.0f)),
-                      1);
-
-    if (busy) {
-        DecorateButton(AddRowButton(content, false, "", nullptr, 0), Text("busy"), "", "");
-        return;
-    }
-    eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { EnterRunGame(s); }, 0);
-    if (logic->nRunGameFree3 > 0) {
-        DecorateButton(button, Text("free_enter"), "",
-                       std::to_string(logic->nRunGameFree3) + "/" + std::to_string(kFreeRaids));
-        return;
-    }
-    DecorateButton(button, Text("start", "enter"), "", "");
-    const eng::Size size = button->getContentSize();
-    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.3f));
+    const float textX = AddPortrait(content, "God_Front.png");
+    FillSpecialGameRow(content, textX,
+                       {"raid_game", 13.0f, "raid_game_desc", "raid_game_record", std::max(logic->nBestRun3, 1),
+                        GameServiceIds::Get().leaderboardRaid, GameLogicManager::getInstance()->IsRaidGame(),
+                        logic->nRunGameFree3, kFreeRaids, "enter"},
+                       [this](eng::Ref* s) { EnterRunGame(s); });
 }

@@ -7,6 +7,7 @@
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/skill_manager.h"
+#include "game/persistence/game_helper_data.h"
 #include "game/persistence/monster_item.h"
 #include "tests/app/game_fixture.h"
 
@@ -60,6 +61,15 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         Application::InitSetting();
+        ReadOpeningGuides();
+    }
+
+    // A game past the guides that open by themselves at the start of play:
+    // their windows stop the battle until read. Tests of the guides clear these.
+    static void ReadOpeningGuides() {
+        GameHelperData* guides = GameHelper::getInstance()->GetGameHelperData();
+        guides->bFirstStart = guides->bFirstStart2 = guides->bFirstStage3 = true;
+        guides->nRunGameGuide = guides->nRunGameGuide2 = 3;
     }
 
     // Builds and runs a battle scene in the mode set on GameLogicManager.

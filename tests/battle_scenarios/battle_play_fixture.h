@@ -22,6 +22,19 @@ protected:
         Script({});
     }
 
+    // The player reads every window the moment it opens (a window stops the
+    // whole scene until it is closed), so a play goes on without them.
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            BattleTest::Step();
+            while (Game* game = helper()->pGame) {
+                if (game->getChildByTag(GameHelper::kTagSelect) == nullptr) break;
+                game->CloseTuto(nullptr);
+            }
+        }
+    }
+    void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60 + 0.5)); }
+
     // From now on the draws come from this queue (then the lowest of each range).
     ScriptedRandomSource* Script(std::initializer_list<uint32_t> draws) {
         auto source = std::make_unique<ScriptedRandomSource>(draws);

@@ -69,6 +69,7 @@ protected:
         GameFixture::SetUp();
         host::install(&texts_);
         Application::InitSetting();
+        ReadOpeningGuides();
         audio()->calls.clear();
     }
 

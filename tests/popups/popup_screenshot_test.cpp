@@ -1,79 +1,28 @@
 // Off-screen pictures of every popup over a running battle, for people to look
 // at (build/<dir>/screenshots/popup_*.png); the check is only that a picture
 // was drawn.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <string>
 
-#include "apps/zombie-defence/game_session.h"
 #include "engine/core/director.h"
 #include "engine/core/menu.h"
-#include "engine/platform/sdl/sdl_renderer.h"
-#include "engine/services/settings_store.h"
 #include "game/battle/game.h"
 #include "game/ui/game_helper.h"
-
-namespace fs = std::filesystem;
+#include "tests/sdl/offscreen_session.h"
 
 namespace {
 
-// Twice the design size, as the art is drawn.
-constexpr int kWidth = 788;
-constexpr int kHeight = 1400;
-
-class PopupScreenshotTest : public ::testing::Test {
+class PopupScreenshotTest : public OffscreenSessionTest {
 protected:
+    // Twice the design size, as the art is drawn.
+    PopupScreenshotTest() : OffscreenSessionTest(788, 1400) {}
+
     void SetUp() override {
-        data_ = fs::temp_directory_path() / ("zd_popup_shots_" + std::to_string(::getpid()));
-        fs::remove_all(data_);
-        fs::create_directories(data_);
-        eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setFrameSize(kWidth, kHeight);
-        auto renderer = eng::sdl::SdlRenderer::createOffscreen(kWidth, kHeight);
-        ASSERT_TRUE(renderer);
-        renderer_ = renderer.get();
-        d->setRenderer(std::move(renderer));
-        Options options;
-        options.dataDir = data_.string();
-        options.seed = 7;
-        options.clock = 1700000000;
-        options.lang = "en";
-        session_ = std::make_unique<GameSession>(options);
-        std::string error;
-        ASSERT_TRUE(session_->start(&error)) << error;
+        OffscreenSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         Run(1.0);
-        d->replaceScene(Game::createScene());
+        eng::Director::getInstance()->replaceScene(Game::createScene());
         Run(2.0);
     }
-    void TearDown() override {
-        eng::Director::getInstance()->resume();
-        session_.reset();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::getInstance()->reset();
-        eng::SettingsStore::instance().close();
-        fs::remove_all(data_);
-    }
-    void Run(double seconds) {
-        for (long i = std::lround(seconds * 60); i > 0; --i) session_->stepFrame();
-    }
-    void Shoot(const std::string& name) {
-        fs::path dir = fs::path(ZD_BINARY_DIR) / "screenshots";
-        fs::create_directories(dir);
-        fs::path path = dir / (name + ".png");
-        ASSERT_TRUE(renderer_->capture(path.string()));
-        std::printf("screenshot: %s\n", path.c_str());
-    }
-
-    fs::path data_;
-    eng::sdl::SdlRenderer* renderer_ = nullptr;
-    std::unique_ptr<GameSession> session_;
 };
 
 TEST_F(PopupScreenshotTest, EveryPopupOverTheBattle) {

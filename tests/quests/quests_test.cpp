@@ -6,7 +6,7 @@
 #include "game/online/game_service_ids.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/quest_data.h"
-#include "tests/treasures/deck_fixture.h"
+#include "tests/ui/deck_fixture.h"
 
 namespace {
 

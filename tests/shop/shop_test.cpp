@@ -11,7 +11,7 @@
 #include "game/persistence/monster_item.h"
 #include "game/persistence/shop_data.h"
 #include "game/ui/scroll_layer.h"
-#include "tests/treasures/deck_fixture.h"
+#include "tests/ui/deck_fixture.h"
 
 namespace {
 

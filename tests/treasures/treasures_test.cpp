@@ -9,7 +9,7 @@
 #include "game/persistence/cool_time_item.h"
 #include "game/persistence/quest_data.h"
 #include "game/persistence/treasure_data.h"
-#include "tests/treasures/deck_fixture.h"
+#include "tests/ui/deck_fixture.h"
 
 namespace {
 

@@ -1,69 +1,32 @@
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
-#include "game/app/application.h"
-#include "game/economy/game_logic_manager.h"
 #include "game/economy/stat_manager.h"
 #include "game/persistence/data_interface.h"
 #include "game/ui/game_helper.h"
 #include "game/ui/scroll_layer.h"
-#include "game/ui/scroll_menu.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/deck_fixture.h"
 
 #ifdef ZD_HAVE_SDL
 #include <SDL.h>
-
-#include "engine/platform/sdl/sdl_renderer.h"
 #endif
 
 namespace {
 
 // The stat list shown in a deck-sized host at the bottom of a running scene.
-class StatListTest : public UiFixture {
+class StatListTest : public DeckFixture {
 protected:
     void SetUp() override {
-        UiFixture::SetUp();
-        Application::InitSetting();
+        DeckFixture::SetUp();
         mgr_ = StatManager::getInstance();
-        stat_ = mgr_->GetStatData();
-        logic_ = GameLogicManager::getInstance()->GetGameLogicData();
-        auto host = eng::Node::create();
-        host->setContentSize(eng::Size(394.0f, 357.0f));
-        deck_ = host.get();
-        scene_->addChild(host);
-    }
-
-    void TearDown() override {
-        mgr_->HideStatList();
-        UiFixture::TearDown();
-    }
-
-    eng::Node* Content() const { return FindByTag(deck_, 51); }
-    eng::Node* Row(int tag) const { return Content() ? Content()->getChildByTag(tag) : nullptr; }
-
-    // Block tags of the list from the top down.
-    std::vector<int> BlockOrder() const {
-        std::vector<eng::Node*> blocks(Content()->getChildren().size());
-        std::transform(Content()->getChildren().begin(), Content()->getChildren().end(), blocks.begin(),
-                       [](const eng::RefPtr<eng::Node>& n) { return n.get(); });
-        std::sort(blocks.begin(), blocks.end(),
-                  [](eng::Node* a, eng::Node* b) { return a->getPositionY() > b->getPositionY(); });
-        std::vector<int> tags;
-        for (eng::Node* block : blocks) tags.push_back(block->getTag());
-        return tags;
+        stat_ = wallet_;
     }
 
     // The active level-up button of a row, or null when the row shows the inert picture.
-    eng::MenuItem* BuyButton(int statId) const {
-        std::vector<eng::Node*> items;
-        Collect(Row(100 + statId), [](eng::Node* n) { return dynamic_cast<eng::MenuItem*>(n) != nullptr; }, &items);
-        return items.empty() ? nullptr : static_cast<eng::MenuItem*>(items.front());
-    }
+    eng::MenuItem* BuyButton(int statId) const { return ButtonIn(Row(100 + statId)); }
 
     std::vector<std::string> Pips(int statId) const {
         std::vector<eng::Node*> sprites;
@@ -78,8 +41,6 @@ protected:
 
     StatManager* mgr_ = nullptr;
     StatData* stat_ = nullptr;
-    GameLogicData* logic_ = nullptr;
-    eng::Node* deck_ = nullptr;
 };
 
 TEST_F(StatListTest, BlocksFromTheTopDown) {
@@ -199,18 +160,6 @@ TEST_F(StatListTest, LocalisedFormatsFillOnlyTheirOnePlaceholder) {
 // For people to look at: the list with every row unaffordable, then with all
 // affordable. Written to <build>/screenshots/.
 TEST_F(StatListTest, ScreenshotsOfAffordableAndUnaffordableRows) {
-    eng::Director* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(394, 700, eng::ResolutionPolicy::EXACT_FIT);
-    auto renderer = eng::sdl::SdlRenderer::createOffscreen(394, 700);
-    ASSERT_TRUE(renderer);
-    auto* sdl = renderer.get();
-    director->setRenderer(std::move(renderer));
-    auto deck = KestuCommon::GetSprite("Deck.png");
-    deck->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
-    deck_->addChild(deck, -1);
-
-    const std::string dir = std::string(ZD_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
     std::vector<uint32_t> frames[2];
     const double gold[2] = {0, 1e6};
     const char* names[2] = {"stat_list_unaffordable.png", "stat_list_affordable.png"};
@@ -218,9 +167,9 @@ TEST_F(StatListTest, ScreenshotsOfAffordableAndUnaffordableRows) {
         stat_->nGold = gold[i];
         stat_->nGem = i == 0 ? 0 : 100;
         mgr_->ShowStatList(deck_);
-        Frames(1);
-        EXPECT_TRUE(sdl->capture(dir + "/" + names[i])) << names[i];
-        SDL_Surface* frame = sdl->readFrame();
+        Screenshot(names[i]);
+        ASSERT_NE(sdl_, nullptr);
+        SDL_Surface* frame = sdl_->readFrame();
         ASSERT_NE(frame, nullptr);
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(frame);
@@ -230,7 +179,6 @@ TEST_F(StatListTest, ScreenshotsOfAffordableAndUnaffordableRows) {
         SDL_FreeSurface(rgba);
     }
     EXPECT_NE(frames[0], frames[1]) << "affordable rows look different";
-    director->setRenderer(nullptr);
 }
 #endif
 
