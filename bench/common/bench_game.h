@@ -1,0 +1,57 @@
+#pragma once
+// What the battle benchmarks share: a fresh store in a folder of the build
+// tree, the test host, a fixed wall clock, the assets and a seeded random
+// source. All of it is undone, the director reset, when it goes.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/core/file_utils.h"
+#include "engine/services/clock.h"
+#include "engine/services/settings_store.h"
+#include "game/common/kestu_common.h"
+#include "host/test_host.h"
+
+namespace bench {
+
+class BenchGame {
+public:
+    // name: the stem of the store's folder, e.g. "battle-bench".
+    explicit BenchGame(const std::string& name) {
+        std::string pattern = std::string(ZD_BINARY_DIR) + "/" + name + "-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        dir_ = mkdtemp(buf.data()) ? buf.data() : "";
+        if (dir_.empty() || !eng::SettingsStore::instance().open(dir_ + "/settings.db")) return;
+        host::install(&host_);
+        eng::Clock::set(1700000000);
+        eng::FileUtils::getInstance()->setAssetRoot(std::string(ZD_SOURCE_DIR) + "/assets");
+        KestuCommon::getInstance()->SetRandomSeed(1);
+        ready_ = true;
+    }
+    ~BenchGame() {
+        if (ready_) {
+            eng::Director::getInstance()->reset();
+            host::install(nullptr);
+            eng::SettingsStore::instance().close();
+        }
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    BenchGame(const BenchGame&) = delete;
+    BenchGame& operator=(const BenchGame&) = delete;
+
+    // False when the store could not be made: the benchmark skips.
+    bool ready() const { return ready_; }
+
+private:
+    std::string dir_;
+    host::TestHost host_;
+    bool ready_ = false;
+};
+
+}  // namespace bench
