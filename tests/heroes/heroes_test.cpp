@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "tests/heroes/hero_fixture.h"
@@ -157,9 +158,12 @@ TEST_F(HeroTest, TheWomanShootsOnHerCadenceButNeverDuringAMagic) {
         Hero().ClearZombies();
         Hero().SetMagic(c.magic);
         std::set<const eng::Sprite*> shot;
+        std::vector<eng::RefPtr<eng::Sprite>> keep;  // so a spent missile's address is not reused
         for (int frame = 0; frame < 9 * 60 + 3; ++frame) {
             Step();
-            for (const auto& misile : game_->GetMisileList()) shot.insert(misile.get());
+            for (const auto& misile : game_->GetMisileList()) {
+                if (shot.insert(misile.get()).second) keep.push_back(misile);
+            }
         }
         EXPECT_EQ(shot.size(), c.shots);
     }
