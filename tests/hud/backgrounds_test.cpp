@@ -33,6 +33,7 @@ protected:
     // The field stands still: no wave, fight or stage change replaces the
     // background while a test watches it.
     void StartQuietBattle() {
+        UnlockButtons();  // no skill guide's window stops the scene
         StartBattle();
         Quiet();
     }

@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/core/menu.h"
 #include "game/battle/game.h"
+#include "game/persistence/game_helper_data.h"
 #include "game/ui/game_helper.h"
 #include "tests/sdl/offscreen_session.h"
 
@@ -20,6 +21,8 @@ protected:
         OffscreenSessionTest::SetUp();
         if (HasFatalFailure()) return;
         Run(1.0);
+        // No opening guide's window under the popups.
+        GameHelper::getInstance()->GetGameHelperData()->bFirstStart = true;
         eng::Director::getInstance()->replaceScene(Game::createScene());
         Run(2.0);
     }

@@ -270,6 +270,7 @@ class MsgGameTest : public QuestTest {
 protected:
     void SetUp() override {
         QuestTest::SetUp();
+        GameHelper::getInstance()->GetGameHelperData()->bFirstStart = true;  // no opening guide in the way
         eng::Director::getInstance()->replaceScene(Game::createScene());
         Frames(6 * 60);  // past the opening stage banner
         game_ = GameHelper::getInstance()->pGame;
@@ -285,6 +286,7 @@ TEST_F(MsgGameTest, LockedBelowItsStageThenStartedThroughTheBattleScene) {
     logic_->nBestStage = 30;
     mgr_->EnterMsgGame(Sender(3).get());
     EXPECT_FALSE(game_->IsMsgGame());
+    game_->CloseTuto(nullptr);  // the lock's notice is read
 
     logic_->nBestStage = 31;
     mgr_->EnterMsgGame(Sender(3).get());

@@ -132,6 +132,7 @@ TEST_F(HeroTest, AChangeOfLooksDuringAFightKeepsTheMonstersInBattle) {
         EXPECT_NE(game_->getChildByTag(slot + 110), nullptr);
     }
     EXPECT_FALSE(Skills()->GetSkillData()->bMonsterOpen);
+    game_->CloseTuto(nullptr);  // the news of the change is read
     StepSeconds(1.0);
     EXPECT_EQ(BattleSprite(game_, 3), nullptr);
     EXPECT_FALSE(Monster(3)->bBattle);

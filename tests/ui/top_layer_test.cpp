@@ -7,6 +7,7 @@
 #include "game/economy/stat_manager.h"
 #include "game/online/game_service_ids.h"
 #include "game/persistence/data_interface.h"
+#include "game/persistence/game_helper_data.h"
 #include "game/ui/game_helper.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -101,6 +102,7 @@ TEST_F(TopLayerTest, ClockDrivesTheTimersAndTheChecks) {
 
 // The battle scene's own top bar keeps the hero timers going behind a pause.
 TEST_F(TopLayerTest, PausedBattleStillCountsTheHeroTimers) {
+    GameHelper::getInstance()->GetGameHelperData()->bFirstStart = true;  // no opening guide in the way
     eng::Director::getInstance()->replaceScene(Game::createScene());
     Frames(1);
     GameHelper* helper = GameHelper::getInstance();
