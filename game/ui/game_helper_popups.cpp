@@ -346,8 +346,11 @@ void GameHelper::SelectPopup(eng::Node* node, const std::string& text, bool paus
 }
 
 void GameHelper::ClosePopup(eng::Ref* sender) {
+    eng::Node* host = PopupHost();
+    if (host != nullptr) host->removeChildByTag(kTagSelect);
+    // Windows of tag 6 can stack: the game stays stopped until the last is closed.
+    if (host != nullptr && host->getChildByTag(kTagSelect) != nullptr) return;
     eng::Director::getInstance()->resume();
-    if (eng::Node* host = PopupHost()) host->removeChildByTag(kTagSelect);
     bPopupOpen = false;
 }
 

@@ -257,6 +257,20 @@ TEST_F(TutorialTest, WindowsThatStackAreReadOneByOne) {
     EXPECT_FALSE(director()->isPaused());
 }
 
+TEST_F(TutorialTest, TheBackKeyClosesStackedWindowsOneByOne) {
+    StartPastTheOpening();
+    game_->ShowTuto("first", TALK_TYPE_SUMMON, true);
+    game_->ShowTuto("second", TALK_TYPE_TREASURE, false);
+    director()->getEventDispatcher()->dispatchKeyReleased(eng::KeyCode::BACK);
+    EXPECT_EQ(WindowCount(), 1u);
+    EXPECT_TRUE(helper()->bPopupOpen);
+    EXPECT_TRUE(director()->isPaused());
+    director()->getEventDispatcher()->dispatchKeyReleased(eng::KeyCode::BACK);
+    EXPECT_EQ(WindowCount(), 0u);
+    EXPECT_FALSE(helper()->bPopupOpen);
+    EXPECT_FALSE(director()->isPaused());
+}
+
 TEST_F(TutorialTest, ClosingAWindowUnderThePausePopupKeepsTheGameStopped) {
     StartPastTheOpening();
     game_->ShowTuto("a reward", TALK_TYPE_GOD, false);
