@@ -90,21 +90,7 @@ void Game::PlayTickGuides() {
     if (tick > 19) {
         if (stage > 1 && h->nSummonGuide == 0 && !helper->bPopupOpen) {
             h->nSummonGuide = 1;
-            if (m_pSummon != nullptr) {
-                auto touch = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("touch", "Touch"),
-                                                           KestuCommon::GetFont(), KestuCommon::GetFontSize(14),
-                                                           eng::Size::ZERO, eng::TextHAlignment::CENTER,
-                                                           eng::TextVAlignment::CENTER);
-                touch->setTextColor(eng::Color4B::WHITE);
-                touch->enableOutline(eng::Color4B::BLACK, 1);
-                touch->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
-                const eng::Size& size = m_pSummon->getContentSize();
-                touch->setPosition(size.width / 2, size.height / 2);
-                touch->runAction(eng::RepeatForever::create(eng::Sequence::create(
-                    eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f), eng::DelayTime::create(0.5f))));
-                m_pSummon->removeChildByTag(kTagTouchGuide);
-                m_pSummon->addChild(touch, 2000, kTagTouchGuide);
-            }
+            AddTouchGuide(m_pSummon, kTagTouchGuide);
             tuto("tuto_summon", TALK_TYPE_SUMMON);
         }
         if (stage > 5) {
