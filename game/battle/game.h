@@ -6,7 +6,9 @@
 //
 // The members are split by concern over several files: game_loops.cpp (build,
 // per-frame update, missile clock, pause, back key, restart), game_zombies.cpp,
-// game_heroes.cpp, game_summons.cpp and game_pending.cpp (what is still to come).
+// game_tick.cpp, game_combat.cpp, game_stages.cpp, game_heroes.cpp,
+// game_summons.cpp, game_input.cpp, game_hud.cpp, game_tutorials.cpp and
+// game_backgrounds.cpp.
 #include <string>
 #include <vector>
 
