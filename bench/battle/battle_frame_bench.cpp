@@ -23,9 +23,9 @@ void BM_BattleFrame(benchmark::State& state) {
     director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
     Application::InitSetting();
     director->runWithScene(Game::createScene());
-    for (int i = 0; i < 120; ++i) director->step(1.0 / 60.0);  // past the first walks
+    for (int i = 0; i < 120; ++i) bench::BenchGame::StepPlaying(1.0 / 60.0);  // past the first walks
 
-    for (auto _ : state) director->step(1.0 / 60.0);
+    for (auto _ : state) bench::BenchGame::StepPlaying(1.0 / 60.0);
 }
 BENCHMARK(BM_BattleFrame);
 

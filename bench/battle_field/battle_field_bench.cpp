@@ -30,13 +30,13 @@ public:
         eng::Director* director = eng::Director::getInstance();
         director->reset();
         director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
-        Application::InitSetting();
+        bench::BenchGame::LoadPastTheGuides();
         // Nothing ends the fight: the circle holds and nobody falls.
         StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e12;
         StatManager::getInstance()->GetStatItem(STAT_TYPE_MAN_HP)->nVal = 1e12;
         director->runWithScene(Game::createScene());
         game_ = GameHelper::getInstance()->pGame;
-        for (int i = 0; i < 150; ++i) director->step(kFrame);  // past the banner
+        for (int i = 0; i < 150; ++i) bench::BenchGame::StepPlaying(kFrame);  // past the banner
         game_->unschedule("OneSecRoop");                        // the field stays as laid out
     }
     Game* game() const { return game_; }
@@ -92,8 +92,7 @@ void BM_FieldFrame(benchmark::State& state) {
     Battle battle;
     if (battle.game() == nullptr) return state.SkipWithError("no battle");
     battle.LayOut(static_cast<int>(state.range(0)));
-    eng::Director* director = eng::Director::getInstance();
-    MeasureFrames(state, [director] { director->step(kFrame); });
+    MeasureFrames(state, [] { bench::BenchGame::StepPlaying(kFrame); });
 }
 BENCHMARK(BM_FieldFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 

@@ -5,18 +5,43 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/file_utils.h"
+#include "engine/services/audio.h"
 #include "engine/services/clock.h"
 #include "engine/services/settings_store.h"
+#include "game/app/application.h"
+#include "game/battle/game.h"
 #include "game/common/kestu_common.h"
+#include "game/persistence/game_helper_data.h"
+#include "game/ui/game_helper.h"
 #include "host/test_host.h"
 
 namespace bench {
+
+// Plays nothing and keeps nothing: the recording backend would grow with every
+// effect over millions of benchmark frames.
+class SilentAudio : public eng::AudioBackend {
+public:
+    void preloadMusic(const std::string&) override {}
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float) override {}
+    void preloadEffect(const std::string&) override {}
+    int playEffect(const std::string&, bool, float, float, float) override { return 1; }
+    void stopEffect(int) override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void stopAllEffects() override {}
+    void setEffectsVolume(float) override {}
+};
 
 class BenchGame {
 public:
@@ -31,11 +56,13 @@ public:
         eng::Clock::set(1700000000);
         eng::FileUtils::getInstance()->setAssetRoot(std::string(ZD_SOURCE_DIR) + "/assets");
         KestuCommon::getInstance()->SetRandomSeed(1);
+        eng::Audio::instance().setBackend(std::make_unique<SilentAudio>());
         ready_ = true;
     }
     ~BenchGame() {
         if (ready_) {
             eng::Director::getInstance()->reset();
+            eng::Audio::instance().setBackend(nullptr);
             host::install(nullptr);
             eng::SettingsStore::instance().close();
         }
@@ -45,8 +72,26 @@ public:
     BenchGame(const BenchGame&) = delete;
     BenchGame& operator=(const BenchGame&) = delete;
 
+    // One frame of play. A window that opened (a guide, a reward, a result) is
+    // read at once, so every frame measured is one of a running battle.
+    static void StepPlaying(double dt) {
+        eng::Director* director = eng::Director::getInstance();
+        director->step(dt);
+        if (!director->isPaused()) return;
+        if (Game* game = GameHelper::getInstance()->pGame) game->CloseTuto(nullptr);
+    }
+
     // False when the store could not be made: the benchmark skips.
     bool ready() const { return ready_; }
+
+    // Loads every record as at start-up, with the guides that open by themselves
+    // already read: their windows would stop the battle being measured.
+    static void LoadPastTheGuides() {
+        Application::InitSetting();
+        GameHelperData* guides = GameHelper::getInstance()->GetGameHelperData();
+        guides->bFirstStart = guides->bFirstStart2 = guides->bFirstStage3 = true;
+        guides->nRunGameGuide = guides->nRunGameGuide2 = 3;
+    }
 
 private:
     std::string dir_;

@@ -26,10 +26,10 @@ void BM_DrawBattleScene(benchmark::State& state) {
         return;
     }
     eng::Director* d = eng::Director::getInstance();
-    Application::InitSetting();
+    bench::BenchGame::LoadPastTheGuides();
     auto scene = Game::createScene();
     d->runWithScene(scene);
-    for (int i = 0; i < 60; ++i) d->step(1.0 / 60.0);
+    for (int i = 0; i < 60; ++i) bench::BenchGame::StepPlaying(1.0 / 60.0);
     Game* game = nullptr;
     for (const auto& child : scene->getChildren()) {
         if ((game = dynamic_cast<Game*>(child.get())) != nullptr) break;
@@ -38,7 +38,7 @@ void BM_DrawBattleScene(benchmark::State& state) {
         for (int i = 0; i < 30; ++i) game->MakeZombieNormal(i % 5 == 0);
         for (int i = 0; i < 10; ++i) game->MakeZombieDog();
     }
-    for (int i = 0; i < 120; ++i) d->step(1.0 / 60.0);  // the crowd walks in
+    for (int i = 0; i < 120; ++i) bench::BenchGame::StepPlaying(1.0 / 60.0);  // the crowd walks in
     DrawFrames(state, *renderer, [&] { renderer->draw(scene.get()); });
     state.counters["zombies"] = game ? static_cast<double>(game->GetZombieList().size()) : 0.0;
 }
