@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "engine/core/director.h"
 #include "engine/core/file_utils.h"
@@ -98,7 +99,9 @@ bool ParticleSystem::init(const std::string& plistFile) {
         if (tex != v.end()) texture_ = tex->second;
         emissionRate_ = static_cast<float>(maxParticles_) / life_;
     } else if (!plistFile.empty()) {
-        log("ParticleSystem: %s not found; using a default burst", plistFile.c_str());
+        // Effects are made often (every hit and death): say it once per file.
+        static std::set<std::string> reported;
+        if (reported.insert(plistFile).second) log("ParticleSystem: %s not found; using a default burst", plistFile.c_str());
     }
     scheduleUpdate();
     return true;

@@ -1,5 +1,5 @@
-// Fonts map every font name to a file; every sound the game plays is a WAV
-// file made by the sound generator.
+// Fonts map every font name to a file; every particle effect has its emitter
+// file; every sound the game plays is a WAV file made by the sound generator.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +46,16 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, int count) {
     uint32_t value = 0;
     for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+TEST(Particles, EveryListedEffectHasItsEmitterFile) {
+    const std::vector<std::string> names = ReadList("names/particles.txt");
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const std::optional<std::string> text = ReadFile(AssetPath("hd/" + name));
+        ASSERT_TRUE(text.has_value()) << name;
+        EXPECT_NE(text->find("<key>maxParticles</key>"), std::string::npos) << name;
+    }
 }
 
 TEST(Sounds, EveryListedSoundIsAShortMonoWav) {
