@@ -4,10 +4,12 @@
 #include "game/app/application.h"
 #include "game/battle/game.h"
 #include "game/economy/cool_time_manager.h"
+#include "game/economy/skill_manager.h"
 #include "game/economy/stat_manager.h"
 #include "game/online/game_service_ids.h"
 #include "game/persistence/data_interface.h"
 #include "game/persistence/game_helper_data.h"
+#include "game/persistence/monster_item.h"
 #include "game/ui/game_helper.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -108,6 +110,12 @@ TEST_F(TopLayerTest, PausedBattleStillCountsTheHeroTimers) {
     GameHelper* helper = GameHelper::getInstance();
     ASSERT_NE(helper->pGame, nullptr);
     ASSERT_NE(helper->pTopLayer, nullptr);
+    MonsterItem* monster = SkillManager::getInstance()->GetMonsterItem(1);
+    ASSERT_NE(monster, nullptr);
+    monster->bEnable = true;
+    monster->bBattle = false;
+    monster->nPastTime = 0;
+    monster->nCoolTime = 1000;  // cools down without entering the fight
     helper->pGame->GamePause();
     StatData* stat = StatManager::getInstance()->GetStatData();
     stat->nManPastCoolTime = 0;
@@ -118,6 +126,11 @@ TEST_F(TopLayerTest, PausedBattleStillCountsTheHeroTimers) {
     EXPECT_EQ(Count("MAN_COOL"), man + 5);
     EXPECT_EQ(stat->nManPastCoolTime, 5);
     EXPECT_TRUE(helper->pGame->IsPaused());
+    EXPECT_EQ(monster->nPastTime, 0) << "monster cool-downs stand still in a paused battle";
+
+    helper->pGame->GameResume();
+    Seconds(3);
+    EXPECT_EQ(monster->nPastTime, 3);
 }
 
 TEST_F(TopLayerTest, ClockStopsWithItsScene) {
