@@ -241,4 +241,35 @@ TEST_F(RunnerTest, TheSceneDumpShowsTheBattle) {
     EXPECT_TRUE(man);
 }
 
+// A player's first session as the runner plays it: into the battle through the
+// title, every guide read with its "next" button, two minutes of fighting;
+// then the next launch finds the kills and the gold in the store.
+TEST_F(RunnerTest, AFirstSessionFightsAndTheNextLaunchKeepsItsProgress) {
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    // The guide window's "next" button (its panel is centred at y 360).
+    for (int t = 21; t <= 140; t += 2) script += std::to_string(t) + " touch 312 306\n";
+    const std::string data = root_ + "/data";
+    const Result first = Run("--headless --seconds 140 --seed 5 --clock 1700000000 --dump-records --data-dir " + data +
+                             " --script " + WriteScript(script));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(first.out.size(), 11u);
+    auto member = [](const std::string& line, const char* name) {
+        cJSON* root = cJSON_Parse(line.substr(line.find(' ') + 1).c_str());
+        const cJSON* item = cJSON_GetObjectItem(root, name);
+        const double value = cJSON_IsNumber(item) ? item->valuedouble : -1;
+        cJSON_Delete(root);
+        return value;
+    };
+    const std::string stat = first.out[6];
+    ASSERT_EQ(stat.rfind("T_D ", 0), 0u);
+    EXPECT_GT(member(stat, "nDestroyZ"), 0) << "zombies fell";
+    EXPECT_GT(member(stat, "nGold"), 0) << "and paid gold";
+    EXPECT_GE(member(first.out[0], "nGameCount"), 1) << "one game entered from the title";
+
+    const Result next = Run("--headless --seconds 1 --dump-records --data-dir " + data);
+    ASSERT_EQ(next.out.size(), 11u);
+    EXPECT_EQ(member(next.out[6], "nDestroyZ"), member(stat, "nDestroyZ"));
+    EXPECT_EQ(member(next.out[6], "nGold"), member(stat, "nGold"));
+}
+
 }  // namespace
