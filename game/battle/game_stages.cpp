@@ -301,7 +301,8 @@ void Game::GameOverReal(float dt) {
 
 void Game::StartMsgGame(int n) {
     if (m_bPause) GameResume();
-    if (m_bMsgCleared || m_bStageChange) {
+    // A stage whose end is pending would cancel the message game with that end.
+    if (m_bMsgCleared || m_bStageChange || m_bStageOver) {
         Toast("waiting", 2.0f);
         return;
     }

@@ -536,7 +536,8 @@ void Game::DieZombie(ZombieItem* zombie) {
     }
     m_arZombie.eraseObject(zombie);
 
-    if (zombie->nType == ZOMBIE_TYPE_BOSS && logic->IsRaidGame()) {
+    // A raid already lost (its end is under way) climbs no more.
+    if (zombie->nType == ZOMBIE_TYPE_BOSS && logic->IsRaidGame() && !m_bStageOver) {
         // The raid climbs a level: the next boss comes at once.
         unschedule("OneSecRoop");
         ++m_nModeLevel;

@@ -97,6 +97,25 @@ TEST_F(SpecialGameTest, ALostRaidKeepsItsBestLevel) {
     EXPECT_TRUE(logic()->IsNormalGame());
 }
 
+TEST_F(SpecialGameTest, ARaidLostWhileItsBossFallsStaysLost) {
+    Logic()->nBestRun3 = 5;
+    Stat(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e9;
+    Start(PlayMode::Raid);
+    StepSeconds(0.5);
+    ZombieItem* boss = FirstOfKind(game_, ZOMBIE_TYPE_BOSS);
+    game_->ZombieDamageDo(boss, boss->nHP, false, 1);
+    StepSeconds(0.4);
+    game_->CircleDamageDo(2e9);  // lost before the boss's death ends
+    StepSeconds(0.25);
+    EXPECT_EQ(Play().ModeLevel(), 5);  // no climb after the loss
+    EXPECT_TRUE(game_->IsStageOver());
+    EXPECT_FALSE(game_->isScheduled("OneSecRoop"));
+    EXPECT_EQ(CountZombies(ZOMBIE_TYPE_BOSS), 0);
+    StepSeconds(0.2);
+    EXPECT_EQ(Logic()->nBestRun3, 5);
+    EXPECT_TRUE(helper()->bBackToTreasureList);
+}
+
 TEST_F(SpecialGameTest, TheRunMeterCountsTenMetresASecondUntilTheManFalls) {
     Start(PlayMode::Run);
     StepSeconds(1);

@@ -209,6 +209,29 @@ TEST_F(StagePlayTest, TheMessageGameRunsOutAfterSixtySecondsOfPlay) {
     EXPECT_EQ(Logic()->nStage, 1);
 }
 
+TEST_F(StagePlayTest, AMessageGameWaitsForTheEndOfALostStage) {
+    // Between the loss and its banner the stage is not over yet: a message
+    // game started then would be cancelled by that stage's own end.
+    Start();
+    StepSeconds(2.5);
+    Stat(STAT_TYPE_WOMAN_DEF_HP)->nNowVal = 1;
+    game_->CircleDamageDo(10);
+    ASSERT_TRUE(game_->IsStageOver());
+    StepSeconds(0.5);
+    game_->StartMsgGame(1);
+    EXPECT_FALSE(game_->IsMsgGame());
+
+    // Once the next stage runs it starts and keeps going.
+    StepSeconds(4.5);
+    ASSERT_FALSE(game_->IsStageOver());
+    game_->StartMsgGame(1);
+    ASSERT_TRUE(game_->IsMsgGame());
+    ASSERT_TRUE(StepUntil([&] { return !game_->IsStageOver(); }, 3));
+    StepSeconds(3);
+    EXPECT_TRUE(game_->IsMsgGame());
+    EXPECT_NE(Boss(), nullptr);
+}
+
 TEST_F(StagePlayTest, TheMessageGameWon) {
     StrongCircle();
     Start();
