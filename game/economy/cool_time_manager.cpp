@@ -1,6 +1,8 @@
 #include "game/economy/cool_time_manager.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/services/clock.h"
@@ -18,6 +20,15 @@ int EffectiveLength(const CoolTimeItem& item) {
 void Stamp(CoolTimeItem& item, int64_t now) {
     item.nLastPrevCoolTime = static_cast<double>(now);
     item.nLastPrevCoolTimeSec = item.nNowCoolTimeSec;
+}
+
+// Whole seconds from a stamp to now. A stamp no clock gives (a damaged store, a
+// foreign cloud bundle) is held to a span that cannot overflow the count.
+int64_t SecondsSince(double stamp, int64_t now) {
+    constexpr double kLimit = 4e18;
+    const double d = static_cast<double>(now) - std::trunc(stamp);
+    if (std::isnan(d)) return 0;
+    return static_cast<int64_t>(std::clamp(d, -kLimit, kLimit));
 }
 
 }  // namespace
@@ -110,7 +121,7 @@ void CoolTimeManager::AdjustCoolTime() {
     for (const auto& ptr : m_pCoolTimeData->arCoolTimeList) {
         if (!ptr || !IsRunning(*ptr)) continue;
         CoolTimeItem& item = *ptr;
-        const int64_t d = now - static_cast<int64_t>(item.nLastPrevCoolTime);
+        const int64_t d = SecondsSince(item.nLastPrevCoolTime, now);
         if (d < 0) {
             // The clock went back: wait for the amount it went back, not the length.
             item.bAdjustCoolTime = true;
@@ -142,5 +153,6 @@ void CoolTimeManager::SaveLastPrevTime() {
 
 void CoolTimeManager::SetTimeServerGap(long serverTime) {
     if (!m_pCoolTimeData) return;
-    m_pCoolTimeData->nGap = static_cast<double>(eng::Clock::now() - static_cast<int64_t>(serverTime));
+    // In doubles: a server time from a bad reply must not overflow the difference.
+    m_pCoolTimeData->nGap = static_cast<double>(eng::Clock::now()) - static_cast<double>(serverTime);
 }

@@ -1,5 +1,7 @@
 #include "game/economy/cool_time_manager.h"
 
+#include <climits>
+
 #include "game/app/application.h"
 #include "game/persistence/cool_time_data.h"
 #include "tests/persistence/store_fixture.h"
@@ -151,6 +153,32 @@ TEST_F(CoolTimeTest, ClockSetBackWaitsForTheAmountItWentBack) {
     EXPECT_EQ(man.nAdjustDelayCoolTime, 120);
 }
 
+// A stamp no clock can give (a damaged store or a foreign cloud bundle) is
+// judged like any other: far ahead waits, far behind runs out.
+TEST_F(CoolTimeTest, StampsBeyondAnyClockAdjustWithoutOverflow) {
+    struct Case {
+        double stamp;
+        bool done;
+        bool adjusted;
+    };
+    const Case cases[] = {{1e300, false, true}, {-1e300, true, false}, {9.3e18, false, true}, {-9.3e18, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        mgr_->StartCoolTime("MAN_COOL");
+        CoolTimeItem& man = Item("MAN_COOL");
+        man.nNowCoolTimeSec = 10;
+        man.nLastPrevCoolTime = c.stamp;
+        mgr_->AdjustCoolTime();
+        EXPECT_EQ(man.bCoolTimeDone, c.done);
+        EXPECT_EQ(man.bAdjustCoolTime, c.adjusted);
+        EXPECT_GE(man.nNowCoolTimeSec, 0);
+        EXPECT_LT(man.nNowCoolTimeSec, 120);
+        if (c.adjusted) {
+            EXPECT_EQ(man.nAdjustDelayCoolTime, INT_MAX);
+        }
+    }
+}
+
 TEST_F(CoolTimeTest, RemainTimeText) {
     struct Case {
         int length;
@@ -193,6 +221,8 @@ TEST_F(CoolTimeTest, ServerGapAndLeavingStamp) {
     EXPECT_EQ(mgr_->GetCoolTimeData()->nGap, 30.0);
     mgr_->SetTimeServerGap(static_cast<long>(kNow + 100));
     EXPECT_EQ(mgr_->GetCoolTimeData()->nGap, -70.0);
+    mgr_->SetTimeServerGap(LONG_MIN);  // a reply no server clock gives
+    EXPECT_EQ(mgr_->GetCoolTimeData()->nGap, static_cast<double>(kNow + 30) - static_cast<double>(LONG_MIN));
     mgr_->SaveLastPrevTime();
     EXPECT_EQ(mgr_->GetCoolTimeData()->nLastPrevTime, static_cast<double>(kNow + 30));
 }
