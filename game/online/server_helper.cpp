@@ -1,5 +1,6 @@
 #include "game/online/server_helper.h"
 
+#include <cmath>
 #include <cJSON.h>
 
 #include <climits>
@@ -134,7 +135,9 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
     const cJSON* reply = json.get();
     const cJSON* currentTime = cJSON_IsObject(reply) ? cJSON_GetObjectItemCaseSensitive(reply, "currentTime") : nullptr;
     CoolTimeManager* coolTime = CoolTimeManager::getInstance();
-    if (!cJSON_IsNumber(currentTime)) {
+    // Seconds since the epoch: a number no clock can show is no time at all.
+    constexpr double kLatestTime = 1e15;
+    if (!cJSON_IsNumber(currentTime) || !(std::fabs(currentTime->valuedouble) < kLatestTime)) {
         // Without the server's clock the reply cannot anchor anything.
         eng::log("ServerHelper: CHK_TIME reply is not a time reply (%zu bytes); running on device time", body.size());
         GameHelper::getInstance()->bServerReached = false;

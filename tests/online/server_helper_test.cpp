@@ -94,6 +94,7 @@ TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
         {"server error", LoopbackServer::reply(500, good), false, 1, 15},
         {"not JSON", LoopbackServer::reply(200, "<html>busy</html>"), false, 1, 15},
         {"JSON without the time", LoopbackServer::reply(200, R"({"adtype":3})"), false, 1, 15},
+        {"a time no clock shows", LoopbackServer::reply(200, R"({"currentTime":-1e300,"adtype":3})"), false, 1, 15},
         {"timeout", std::nullopt, false, 1, 15},
         {"device 600 s ahead", LoopbackServer::reply(200, R"({"currentTime":1699999400})"), true, 1, 15},
         {"device 601 s ahead", LoopbackServer::reply(200, R"({"currentTime":1699999399})"), true, 1, 10},
