@@ -1,9 +1,9 @@
 #include "game/online/server_helper.h"
 
-#include <cmath>
 #include <cJSON.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <utility>
