@@ -34,6 +34,7 @@ KINDS = {
     "text": "#e2e8f0",
     "misc": "#64748b",
     "dimmer": "#00000099",
+    "popup_backdrop": "#0f172ad9",
     "backdrop_light": "#f1f5f9",
 }
 
@@ -252,7 +253,7 @@ add("Word_Short.png", 70, 30, "panel", "")
 for stem in ("Setting", "Rank_AOS", "Cloud", "Pause"):
     add(stem + ".png", 36, 36, "button", stem[0])
     add(stem + "_t.png", 36, 36, "button", stem[0])
-add("Setting_Pause_Bg.png", 394, 700, "panel", "")
+add("Setting_Pause_Bg.png", 394, 700, "popup_backdrop", "")
 add("Setting_Pause_Bg_Button.png", 394, 30, "panel", "")
 # Round popup buttons: the settings row (centred at y 370) must clear the OK
 # button below it (centred at y 327, 40 high).
@@ -268,7 +269,7 @@ for stem in ("Pink_Btn", "Violet_Btn"):
     add(stem + ".png", 100, 36, "button", "")
     add(stem + "_t.png", 100, 36, "button", "")
 add("Warning_bg.png", 390, 100, "panel", "")
-add("Android_Game_Popup_Bg.png", 394, 700, "panel", "")
+add("Android_Game_Popup_Bg.png", 394, 700, "popup_backdrop", "")
 add("google_play.png", 48, 48, "icon", "Play")
 for stem, label in [("Android_Achieve_btn", "Achieve"), ("Android_Rank_btn", "Rank"),
                     ("Android_cloud_up_btn", "Up"), ("Android_cloud_down_btn", "Down")]:
