@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         std::cerr << "zombie-defence: --script needs --headless\n";
         return 2;
     }
+    if (!options.screenshotPath.empty() && options.headless) {
+        std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";
+        return 2;
+    }
     if (options.headless) return RunHeadless(options);
 
 #ifdef ZD_HAVE_WINDOW
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
     if (code != kRunWindowNoDisplay) return code;
     // RunWindow has said that there is no display.
 #else
+    if (!options.screenshotPath.empty()) {
+        std::cerr << "zombie-defence: this build has no window to take --screenshot with\n";
+        return 2;
+    }
     std::cerr << "zombie-defence: this build has no window; running headless\n";
 #endif
     options.headless = true;

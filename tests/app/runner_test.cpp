@@ -181,6 +181,8 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         "--headless --seconds x --data-dir " + data,
         "--headless --seconds 1 --data-dir " + data + " --script " + WriteScript("1 touch 10 20\n2 wave\n"),
         "--headless --seconds 1 --data-dir " + data + " --script " + root_ + "/missing.txt",
+        // The headless runner writes no picture: it must not report one as done.
+        "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
     };
     for (const std::string& args : runs) {
         const Result r = Run(args);
