@@ -145,7 +145,8 @@ void QuestManager::GetReward(eng::Ref* sender) {
 bool QuestManager::IsRewardWaiting() const {
     if (!m_pQuestData) return false;
     const auto& list = m_pQuestData->arQuestList;
-    return std::any_of(list.begin(), list.end(), [](const eng::RefPtr<QuestItem>& q) { return q->nRCnt > 0; });
+    return std::any_of(list.begin(), list.end(),
+                       [](const eng::RefPtr<QuestItem>& q) { return IsKnown(q.get()) && q->nRCnt > 0; });
 }
 
 void QuestManager::CountForAchievement(int& counter, const int* thresholds, int count, int firstType) {

@@ -330,7 +330,8 @@ void TreasureManager::MakeTreasureList() {
     }
     if (!raidOnTop) slots.push_back({kTagRaidBlock, "block3.png"});
 
-    m_List.Build(slots, kTagRaidBlock);
+    // The wide gap belongs to the raid row at the bottom only.
+    m_List.Build(slots, raidOnTop ? -1 : kTagRaidBlock);
     MakeRunGameBlock();
     MakeDungeonBlock(kKindFirst);
     MakeDungeonBlock(kKindSecond);

@@ -14,6 +14,7 @@
 #include "game/economy/stat_manager.h"
 #include "game/economy/treasure_manager.h"
 #include "game/economy/cool_time_manager.h"
+#include "game/persistence/cool_time_item.h"
 #include "game/persistence/data_interface.h"
 #include "game/ui/game_helper.h"
 #include "tests/online/online_fixture.h"
@@ -153,6 +154,24 @@ TEST_F(CloudTest, ABundleThatCannotBeAppliedChangesNothing) {
         EXPECT_EQ(&adData(), records) << "the records were not reloaded";
         EXPECT_EQ(RunningLayer(), "");
     }
+}
+
+// Applying a bundle stamps the timers with the time of the load, so a bundle
+// made a day ago does not finish a day of every timer.
+TEST_F(CloudTest, TimersGoOnFromTheCountTheBundleCarries) {
+    CoolTimeItem& timer = *CoolTimeManager::getInstance()->GetCoolTimeItem("TREA_COOL2");
+    timer.bEnableCoolTime = true;
+    timer.bCoolTimeDone = false;
+    timer.nNowCoolTimeSec = 100;
+    helper()->SaveDataForCloud();
+    const std::string bundle = SavedBundle();
+
+    eng::Clock::advance(86400);
+    LoadFromCloud(bundle);
+    const CoolTimeItem* loaded = CoolTimeManager::getInstance()->GetCoolTimeItem("TREA_COOL2");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->nNowCoolTimeSec, 100);
+    EXPECT_FALSE(loaded->bCoolTimeDone);
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ TEST_F(QuestTest, AStoredUnknownQuestIsKeptButLeftAlone) {
     Application::InitSetting();
     mgr_->IncreaseQuestData(15);
     EXPECT_EQ(mgr_->GetQuestItem(15)->nNow, 3);
+    EXPECT_FALSE(mgr_->IsRewardWaiting()) << "a reward no row can pay is not waiting";
     mgr_->ShowQuestList(deck_);
     EXPECT_EQ(Row(115), nullptr);
     mgr_->CheckCoolTime();

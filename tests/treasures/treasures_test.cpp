@@ -235,6 +235,27 @@ TEST_F(TreasureTest, RowsFromTheTopDownWithTheLastFoundFirst) {
     EXPECT_EQ(deck_->getChildByTag(56), nullptr);
 }
 
+// Rows are 2 points apart; only the raid row at the bottom has 4 above it.
+TEST_F(TreasureTest, OnlyTheRaidRowAtTheBottomHasAWideGap) {
+    auto gap = [this](int upper, int lower) {
+        return Row(upper)->getPositionY() - (Row(lower)->getPositionY() + Row(lower)->getContentSize().height);
+    };
+    struct Case {
+        int bestStage;
+        int upper, lower;
+        float gap;
+    };
+    const Case cases[] = {{50, 101, 164, 4.0f}, {50, 150, 149, 2.0f}, {51, 164, 150, 2.0f}, {51, 149, 112, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bestStage * 1000 + c.upper);
+        logic_->nBestStage = c.bestStage;
+        mgr_->ShowTreasureList(deck_);
+        ASSERT_NE(Row(c.upper), nullptr);
+        ASSERT_NE(Row(c.lower), nullptr);
+        EXPECT_FLOAT_EQ(gap(c.upper, c.lower), c.gap);
+    }
+}
+
 TEST_F(TreasureTest, RowButtonsFollowWhatCanBeDone) {
     Find(1, 1);   // affordable at 10
     Find(8, 1);   // 20: not affordable
