@@ -22,7 +22,6 @@
 #include "game/persistence/ad_data.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/game_logic_data.h"
-#include "game/persistence/quest_data.h"
 #include "game/persistence/shop_data.h"
 #include "game/persistence/skill_data.h"
 #include "game/persistence/stat_data.h"
@@ -127,15 +126,6 @@ bool SomeListGuideUnseen(const GameHelperData& guides) {
     return false;
 }
 
-bool QuestRewardWaiting() {
-    const QuestData* quests = QuestManager::getInstance()->GetQuestData();
-    if (quests == nullptr) return false;
-    for (const auto& quest : quests->arQuestList) {
-        if (quest->nRCnt > 0) return true;
-    }
-    return false;
-}
-
 // The list behind the button has something to do.
 bool HasWork(MAIN_BOTTUN_BTN_TYPE type) {
     switch (type) {
@@ -153,7 +143,7 @@ bool HasWork(MAIN_BOTTUN_BTN_TYPE type) {
             return (treasures != nullptr && (treasures->bTreasure1Open || treasures->bTreasure2Open)) ||
                    TreasureManager::getInstance()->IsUpgradeEnable();
         }
-        case MAIN_BOTTUN_BTN_TYPE_QUEST: return QuestRewardWaiting();
+        case MAIN_BOTTUN_BTN_TYPE_QUEST: return QuestManager::getInstance()->IsRewardWaiting();
         case MAIN_BOTTUN_BTN_TYPE_SHOP: {
             const ShopData* shop = ShopManager::getInstance()->GetShopData();
             const GameHelperData* guides = Guides();
