@@ -65,3 +65,18 @@ function(zd_add_subdirs dir)
     endif()
   endforeach()
 endfunction()
+
+# zd_game_test(NAME SOURCES ...): a test of the whole game on the headless
+# backend; where the SDL backend is built it also links it and defines
+# ZD_HAVE_SDL so the test can take its off-screen screenshots.
+function(zd_game_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(libs game engine_headless host engine_core engine_services)
+  if(TARGET engine_sdl)
+    list(APPEND libs engine_sdl)
+  endif()
+  zd_test(${name} SOURCES ${ARG_SOURCES} LIBS ${libs})
+  if(TARGET engine_sdl)
+    target_compile_definitions(${name} PRIVATE ZD_HAVE_SDL=1)
+  endif()
+endfunction()
