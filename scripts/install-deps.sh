@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-core fonts-nanum
   xvfb xauth
+  default-jdk-headless
 )
 missing=()
 for p in "${packages[@]}"; do
