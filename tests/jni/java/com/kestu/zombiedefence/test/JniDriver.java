@@ -34,6 +34,7 @@ public final class JniDriver {
         String which = args.length > 0 ? args[0] : "";
         switch (which) {
             case "launch": launch(); break;
+            case "later_answers": laterAnswers(); break;
             case "missing_method": missingMethod(); break;
             case "throwing_method": throwingMethod(); break;
             case "emoji_round_trip": emojiRoundTrip(); break;
@@ -57,11 +58,16 @@ public final class JniDriver {
 
     /** Starts the game on this thread with the activity, in a fresh data folder. */
     static void startGame(String activityClass) throws IOException {
+        startGame(activityClass, "ko");
+    }
+
+    static void startGame(String activityClass, String language) throws IOException {
         Path data = Files.createTempDirectory("zd-jni");
         Runtime.getRuntime().addShutdownHook(new Thread(() -> deleteTree(data)));
         GameNative.fixClock(CLOCK);
         GameNative.seedRandom(SEED);
-        check(GameNative.start(activityClass, data.toString(), System.getProperty("zd.assets"), "ko"), "the game starts");
+        check(GameNative.start(activityClass, data.toString(), System.getProperty("zd.assets"), language),
+                "the game starts");
     }
 
     /** Steps frames; a Java exception left pending by the game would surface here. */
@@ -129,6 +135,55 @@ public final class JniDriver {
         check(all.subList(beforeForeground, all.size()).stream().noneMatch(c -> c.method.endsWith("LocalNotification")),
                 "no notification on foreground");
         check(all.stream().allMatch(c -> c.thread.equals("main")), "every call on the game's thread");
+    }
+
+    static void tap(float x, float y) {
+        GameNative.touchBegan(x, y);
+        GameNative.touchEnded(x, y);
+    }
+
+    /** The methods called while the work ran (no frame is stepped in between). */
+    static List<String> callsDuring(Runnable work) {
+        int before = RecordingActivity.calls().size();
+        work.run();
+        List<HostCall> all = RecordingActivity.calls();
+        return all.subList(before, all.size()).stream().map(c -> c.method).collect(Collectors.toList());
+    }
+
+    /**
+     * Through the title's cloud panel: a cloud load and a sign-in started by
+     * taps, and the host's later answers taken at once, not at the next poll.
+     */
+    static void laterAnswers() throws Exception {
+        // A region without the consent panel, so the story comes first.
+        RecordingActivity.answers.put("GetISOCountry", "US");
+        RecordingActivity.answers.put("GetPreferredLanguage", "en");
+        startGame(RECORDING, "en");
+        runSeconds(15);
+        tap(197, 95);  // the story's start button on a first launch
+        runSeconds(1);
+        tap(355, 622);  // the title's cloud button
+        runSeconds(0.5);
+
+        checkEquals(Arrays.asList("LoadDataForCloud"), callsDuring(() -> tap(243.5f, 331)), "the Load button");
+        RecordingActivity.answers.put("CheckLoadDataForCloud", "1");
+        checkEquals(Arrays.asList("CheckLoadDataForCloud", "LoadDataSuccess", "hideLoading"),
+                callsDuring(GameNative::cloudDataLoaded), "cloud data loaded");
+        runSeconds(1.5);
+        check(callsDuring(GameNative::cloudDataLoaded).isEmpty(), "a second notice finds nothing to load");
+
+        tap(355, 622);
+        runSeconds(0.5);
+        check(callsDuring(() -> tap(197, 419)).contains("GooglePlusLogIn"), "the Sign In button");
+        RecordingActivity.answers.put("isLoginCallDone", "1");
+        RecordingActivity.answers.put("isSignInGooglePlus", "1");
+        check(callsDuring(GameNative::signInDone).contains("isLoginCallDone"), "sign-in done is asked at once");
+        runSeconds(1.5);
+        check(callsDuring(GameNative::signInDone).isEmpty(), "a second notice finds no sign-in waiting");
+
+        // No video is showing: the notice asks the host nothing.
+        check(callsDuring(GameNative::videoFinished).isEmpty(), "video finished without a video");
+        runSeconds(1);
     }
 
     static int indexOf(List<HostCall> calls, String method) {
