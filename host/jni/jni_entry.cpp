@@ -25,11 +25,14 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 
 JNIEXPORT jboolean JNICALL Java_com_kestu_zombiedefence_GameNative_start(JNIEnv* env, jclass, jstring activityClass,
                                                                        jstring dataDir, jstring assetDir,
-                                                                       jstring language) {
+                                                                       jstring language, jint screenWidth,
+                                                                       jint screenHeight) {
     PhoneGame::Setup setup;
     setup.dataDir = host::JavaStringText(env, dataDir);
     setup.assetDir = host::JavaStringText(env, assetDir);
     setup.language = host::JavaStringText(env, language);
+    setup.screenWidth = screenWidth;
+    setup.screenHeight = screenHeight;
     // Resolved here, on a thread called from Java, where the app's classes are found.
     auto activity = std::make_unique<host::JniHost>(loadedVm, host::JavaStringText(env, activityClass));
     std::string error;

@@ -57,6 +57,8 @@ bool PhoneGame::start(std::unique_ptr<host::HostActivity> activity, const Setup&
 
     eng::Director* director = eng::Director::getInstance();
     if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
+    if (setup.screenWidth > 0 && setup.screenHeight > 0)
+        director->setFrameSize(static_cast<float>(setup.screenWidth), static_cast<float>(setup.screenHeight));
 
     {
         std::lock_guard<std::mutex> lock(queueMutex_);

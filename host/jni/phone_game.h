@@ -24,6 +24,10 @@ public:
         std::string dataDir;   // the app's private folder: the store lives there
         std::string assetDir;  // the game's pictures, sounds and texts
         std::string language;  // the platform's language code; "" = "en"
+        // The screen in pixels, which picks the fit policy at launch; 0 keeps
+        // the engine's default (394 x 700).
+        int screenWidth = 0;
+        int screenHeight = 0;
     };
 
     // A frame longer than this (the app stalled) is stepped as this long.

@@ -12,10 +12,12 @@ public final class GameNative {
     /**
      * Starts the game: the host activity class ('/'- or '.'-separated; null or
      * empty for the build's own), the app's private folder, the game's asset
-     * folder and the platform's language code. False when it cannot start (the
-     * reason is in the log) or already runs.
+     * folder, the platform's language code and the screen in pixels (it picks
+     * how the 394 x 700 design area fits; 0 keeps 394 x 700). False when it
+     * cannot start (the reason is in the log) or already runs.
      */
-    public static native boolean start(String activityClass, String dataDir, String assetDir, String language);
+    public static native boolean start(String activityClass, String dataDir, String assetDir, String language,
+                                       int screenWidth, int screenHeight);
 
     /** Before start, for tests and replays: a fixed wall clock that moves with the steps. */
     public static native void fixClock(long epochSeconds);

@@ -26,6 +26,9 @@ public final class JniDriver {
     // A fixed wall clock (2025-12-25 00:00 UTC) and seed keep each run the same.
     static final long CLOCK = 1766620800L;
     static final int SEED = 7;
+    // A 9:16 phone: the design area is stretched to fill it.
+    static final int SCREEN_WIDTH = 1080;
+    static final int SCREEN_HEIGHT = 1920;
     static final String REMINDER = "좀비가 기다려요 🧟‍♂️ 어서 와요!";
 
     public static void main(String[] args) throws Exception {
@@ -66,7 +69,8 @@ public final class JniDriver {
         Runtime.getRuntime().addShutdownHook(new Thread(() -> deleteTree(data)));
         GameNative.fixClock(CLOCK);
         GameNative.seedRandom(SEED);
-        check(GameNative.start(activityClass, data.toString(), System.getProperty("zd.assets"), language),
+        check(GameNative.start(activityClass, data.toString(), System.getProperty("zd.assets"), language,
+                SCREEN_WIDTH, SCREEN_HEIGHT),
                 "the game starts");
     }
 
@@ -94,7 +98,7 @@ public final class JniDriver {
     static void launch() throws Exception {
         RecordingActivity.texts.put("push_ment2", REMINDER);
         startGame(RECORDING);
-        check(!GameNative.start(RECORDING, "/nonexistent", "", "ko"), "a second start is refused");
+        check(!GameNative.start(RECORDING, "/nonexistent", "", "ko", 0, 0), "a second start is refused");
         int launched = RecordingActivity.calls().size();
         runSeconds(5);
 
