@@ -14,13 +14,13 @@ ScopedEnv::ScopedEnv(JavaVM* vm) : vm_(vm) {
     }
     if (state != JNI_EDETACHED) return;
     JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>(kThreadName), nullptr};
+    // The NDK's jni.h takes a JNIEnv**, the JDK's a void**.
 #if defined(__ANDROID__)
     JNIEnv* attachedEnv = nullptr;
-    if (vm_->AttachCurrentThread(&attachedEnv, &args) != JNI_OK) return;
 #else
     void* attachedEnv = nullptr;
-    if (vm_->AttachCurrentThread(&attachedEnv, &args) != JNI_OK) return;
 #endif
+    if (vm_->AttachCurrentThread(&attachedEnv, &args) != JNI_OK) return;
     env_ = static_cast<JNIEnv*>(attachedEnv);
     attached_ = true;
 }
