@@ -1,5 +1,6 @@
 #include "host/jni/phone_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>

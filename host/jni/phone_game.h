@@ -45,7 +45,6 @@ public:
     // sequence. False with a reason when the game already runs or the store
     // cannot be opened (the host is then not installed).
     bool start(std::unique_ptr<host::HostActivity> activity, const Setup& setup, std::string* error);
-    bool started() const { return started_; }
 
     // One frame of the given length: first the calls that came from other
     // threads, then the director's step; a fixed clock moves along. False (and

@@ -156,7 +156,8 @@ public final class JniDriver {
 
     /**
      * Through the title's cloud panel: a cloud load and a sign-in started by
-     * taps, and the host's later answers taken at once, not at the next poll.
+     * taps, the back key closing the panel, and the host's later answers taken
+     * at once, not at the next poll.
      */
     static void laterAnswers() throws Exception {
         // A region without the consent panel, so the story comes first.
@@ -175,6 +176,13 @@ public final class JniDriver {
                 callsDuring(GameNative::cloudDataLoaded), "cloud data loaded");
         runSeconds(1.5);
         check(callsDuring(GameNative::cloudDataLoaded).isEmpty(), "a second notice finds nothing to load");
+
+        // The back key closes the panel: its Load button is gone.
+        tap(355, 622);
+        runSeconds(0.5);
+        GameNative.backKey();
+        runSeconds(0.5);
+        check(!callsDuring(() -> tap(243.5f, 331)).contains("LoadDataForCloud"), "the back key closes the panel");
 
         tap(355, 622);
         runSeconds(0.5);
