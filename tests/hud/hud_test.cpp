@@ -194,6 +194,32 @@ TEST_F(HudTest, AMagicOnScreenDefersThePauseToTheTick) {
     EXPECT_TRUE(game_->IsPaused()) << "the next tick without a magic pauses";
 }
 
+// The pause a list asked for during a magic lands on a wave tick: that tick sends nothing,
+// and the field stands still until the player touches it.
+TEST_F(HudTest, ThePauseALaterTickBringsSendsNoWave) {
+    UnlockButtons();
+    StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e9;
+    StartBattle();
+    StepSeconds(3);
+    Hud().SetMagic(true);
+    TapMainButton(3);
+    while (game_->getChildByTag(GameHelper::kTagSelect) != nullptr) game_->CloseTuto(nullptr);  // its guide, read
+    ASSERT_TRUE(Hud().PendingPause());
+    Hud().SetTickCount(7);  // the next tick, 8, sends a wave in stage 1
+    Hud().SetMagic(false);
+    const int sent = stage()->nStageZombieNum;
+    const size_t zombies = game_->GetZombieList().size();
+    for (int frame = 0; frame < 40 && !game_->IsPaused(); ++frame) Step();
+    ASSERT_TRUE(game_->IsPaused());
+    EXPECT_EQ(game_->GetTickCount(), 7) << "the tick that paused did nothing more";
+    std::vector<eng::Vec2> places;
+    for (const auto& zombie : game_->GetZombieList()) places.push_back(zombie->pSprite->getPosition());
+    StepSeconds(3);
+    EXPECT_EQ(stage()->nStageZombieNum, sent);
+    ASSERT_EQ(game_->GetZombieList().size(), zombies);
+    for (size_t i = 0; i < zombies; ++i) EXPECT_EQ(game_->GetZombieList().at(i)->pSprite->getPosition(), places[i]) << i;
+}
+
 TEST_F(HudTest, TheOpeningTutorialLocksEveryButton) {
     StartBattle();
     for (int value = 1; value <= 5; ++value) {
