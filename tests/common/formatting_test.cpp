@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TransNumberPostfixTest, testing::Values(
     PostfixCase{Thousands(56, 1.5), "1.50eee"}, PostfixCase{Thousands(57), "1.00??"},
     PostfixCase{DBL_MAX, "179.77??"},
     // Powers that repeated division by 1000 leaves just under 1 still take their own suffix.
-    PostfixCase{Thousands(27), "1.00AA"}, PostfixCase{1e33, "1.00K"}, PostfixCase{1e81, "1.00AA"},
+    PostfixCase{Thousands(27), "1.00AA"}, PostfixCase{1e33, "1.00K"},
     PostfixCase{std::nextafter(1e33, 0), "1000.00J"},
     // Negative values never take a suffix.
     PostfixCase{-1500, "-1500"}, PostfixCase{-2.5, "-2.5"}, PostfixCase{-0.5, "-0.5"},

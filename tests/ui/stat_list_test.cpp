@@ -201,6 +201,17 @@ TEST_F(StatListTest, ScreenshotsOfAffordableAndUnaffordableRows) {
     }
     EXPECT_NE(frames[0], frames[1]) << "affordable rows look different";
 }
+
+// The gold-up block of a stored value between the steps, scrolled into view.
+TEST_F(StatListTest, ScreenshotOfAGoldUpBetweenTheSteps) {
+    logic_->nGoldPer = 7;
+    stat_->nGem = 150;
+    mgr_->ShowStatList(deck_);
+    auto* scroll = dynamic_cast<ScrollLayer*>(FindByTag(deck_, 52));
+    ASSERT_NE(scroll, nullptr);
+    scroll->GetScrollView()->setContentOffset(eng::Vec2::ZERO);
+    Screenshot("stat_list_gold_up_between_steps.png");
+}
 #endif
 
 }  // namespace
