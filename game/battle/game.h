@@ -244,7 +244,7 @@ private:
     void PlaceShadow(eng::Node* owner, eng::Node* shadow, float shift) const;
     // The woman at her depth with her shadow (in the run game right behind the man).
     void PlaceWoman();
-    // The summoner at his depth with his shadow, beside the woman (dy above her)
+    // The summoner at his depth with his shadow, beside the woman (5 below her)
     // outside the summon game.
     void PlaceSummon();
     void KeepMonstersOnRoad(bool roam);

@@ -372,7 +372,8 @@ void Game::CheckManHit(ZombieItem* zombie) {
 
 void Game::CheckCircleHit(ZombieItem* zombie) {
     eng::Sprite* sprite = zombie->pSprite;
-    if (m_pCircle == nullptr || IsCircleLost() || zombie->bDie || zombie->bKnockBack || zombie->nType == ZOMBIE_TYPE_FLOWER) return;
+    if (m_pCircle == nullptr || IsCircleLost()) return;
+    if (zombie->bDie || zombie->bKnockBack || zombie->nType == ZOMBIE_TYPE_FLOWER) return;
     if (!Meets(CircleBox(m_pCircle), sprite->getBoundingBox())) return;
 
     if (m_pMan != nullptr && IsManDieMode() && !m_bManDown && Meets(BodyBox(m_pMan), sprite->getBoundingBox())) {
