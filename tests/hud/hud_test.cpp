@@ -196,7 +196,7 @@ TEST_F(HudTest, AMagicOnScreenDefersThePauseToTheTick) {
 
 // The pause a list asked for during a magic lands on a wave tick: that tick sends nothing,
 // and the field stands still until the player touches it.
-TEST_F(HudTest, ThePauseALaterTickBringsSendsNoWave) {
+TEST_F(HudTest, APauseThatLandsOnAWaveTickSendsNothing) {
     UnlockButtons();
     StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e9;
     StartBattle();
