@@ -233,7 +233,8 @@ void Game::MakeMainBtn() {
 
 void Game::TouchMainBtn(eng::Ref* sender) {
     GameHelper* helper = Helper();
-    if (helper->bPopupOpen) return;
+    // The bar is drawn over the pause popup, which alone resumes the battle.
+    if (helper->bPopupOpen || helper->bPausePopup) return;
     const auto* button = dynamic_cast<eng::Node*>(sender);
     if (button == nullptr || button->getTag() < MAIN_BOTTUN_BTN_TYPE_STAT ||
         button->getTag() > MAIN_BOTTUN_BTN_TYPE_SHOP)
