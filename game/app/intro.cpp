@@ -229,7 +229,11 @@ void Intro::GuideData(float dt) {
 
 eng::Sprite* Intro::MakeConsentPanel(int backdropZ) {
     KestuCommon::getInstance()->PlayEffect("change_direct.mp3");
-    SceneArt::AddScenery(this, backdropZ, backdropZ);
+    if (m_pConsentBackdrop != nullptr) m_pConsentBackdrop->removeFromParent();
+    auto backdrop = eng::Node::create();
+    addChild(backdrop, backdropZ);
+    m_pConsentBackdrop = backdrop.get();
+    SceneArt::AddScenery(m_pConsentBackdrop, 0, 0);
 
     eng::Director* director = eng::Director::getInstance();
     const eng::Vec2 origin = director->getVisibleOrigin();
@@ -303,6 +307,9 @@ void Intro::CloseConsent() {
     PlayButton();
     GameHelper::getInstance()->bPopupOpen = false;
     removeChildByTag(kTagConsentPanel);
+    // The EU backdrop lies over the title card that comes next.
+    if (m_pConsentBackdrop != nullptr) m_pConsentBackdrop->removeFromParent();
+    m_pConsentBackdrop = nullptr;
 }
 
 void Intro::AnswerEu(bool agreed) {

@@ -273,6 +273,34 @@ TEST_F(IntroTest, TheEuPanelCentresEachPairOfButtons) {
     }
 }
 
+TEST_F(IntroTest, OnceAConsentPanelIsAnsweredTheTitleCardIsOnTopUntilTheTitle) {
+    struct Case {
+        const char* language;
+        const char* country;
+        const char* button;
+    };
+    for (const Case& c : {Case{"de", "DE", "Agree_Btn.png"}, Case{"de", "DE", "Disagree_Btn.png"},
+                          Case{"ko", "KR", "Agree_Kr_Btn.png"}}) {
+        SCOPED_TRACE(c.button);
+        StoreHelperRecord([](GameHelperData& d) { d.bGDPR_P = d.bKR_P = false; });
+        SetRegion(c.language, c.country);
+        Launch();
+        StepSeconds(3.1);
+        ASSERT_NE(Panel(), nullptr);
+        Tap(Button(Panel(), c.button));
+        Intro* intro = Running<Intro>();
+        for (int check = 0; check < 6; ++check) {
+            SCOPED_TRACE(check);
+            auto* top = dynamic_cast<eng::Sprite*>(intro->getChildren().back().get());
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(top->getPictureName(), "main_intro_bg.png") << "nothing covers the title card";
+            EXPECT_EQ(SpriteOf(intro, "Bg_Intro_Sky.png"), nullptr) << "the consent backdrop went with its panel";
+            StepSeconds(0.5);
+        }
+        EXPECT_NE(PlayToTitle(), nullptr);
+    }
+}
+
 TEST_F(IntroTest, ATemporaryIdIsMadeOnlyForAPlayerWithoutOne) {
     struct Case {
         const char* stored;
