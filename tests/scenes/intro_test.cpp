@@ -301,6 +301,28 @@ TEST_F(IntroTest, OnceAConsentPanelIsAnsweredTheTitleCardIsOnTopUntilTheTitle) {
     }
 }
 
+TEST_F(IntroTest, TheKoreanTermsCaptionsKeepToTheirTwoLinesInsideTheirBoxes) {
+    SetRegion("ko", "KR");
+    Launch();
+    StepSeconds(3.1);
+    ASSERT_EQ(PanelKind(), "KR");
+    for (int nth : {0, 1}) {
+        SCOPED_TRACE(nth);
+        eng::MenuItemImage* button = Button(Panel(), "KrService_Bt.png", nth);
+        ASSERT_NE(button, nullptr);
+        auto* caption = dynamic_cast<eng::Label*>(Find(button, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n); }));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->getDimensions(), eng::Size(230, 55));
+        ASSERT_EQ(caption->getLines().size(), 2u) << caption->getString();
+        for (const eng::Label::Line& line : caption->getLines()) {
+            EXPECT_LE(line.width, 230.0f) << line.text;
+            EXPECT_GE(line.origin.x, 0.0f) << line.text;
+            EXPECT_GE(line.origin.y, 0.0f) << line.text;
+            EXPECT_LE(line.origin.y + caption->getLineHeight(), 55.0f) << line.text;
+        }
+    }
+}
+
 TEST_F(IntroTest, ATemporaryIdIsMadeOnlyForAPlayerWithoutOne) {
     struct Case {
         const char* stored;
