@@ -310,7 +310,8 @@ TEST_F(IntroTest, TheKoreanTermsCaptionsKeepToTheirTwoLinesInsideTheirBoxes) {
         SCOPED_TRACE(nth);
         eng::MenuItemImage* button = Button(Panel(), "KrService_Bt.png", nth);
         ASSERT_NE(button, nullptr);
-        auto* caption = dynamic_cast<eng::Label*>(Find(button, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n); }));
+        auto* caption =
+            dynamic_cast<eng::Label*>(Find(button, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n); }));
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->getDimensions(), eng::Size(230, 55));
         ASSERT_EQ(caption->getLines().size(), 2u) << caption->getString();

@@ -35,7 +35,8 @@ protected:
     // The consent panel's button with that picture.
     static eng::Node* FindButton(const std::string& picture) {
         eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-        eng::Node* intro = scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
+        eng::Node* intro =
+            scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
         eng::Node* panel = intro != nullptr ? intro->getChildByTag(Intro::kTagConsentPanel) : nullptr;
         if (panel == nullptr) return nullptr;
         for (const auto& menu : panel->getChildren()) {
