@@ -450,12 +450,13 @@ void Game::onKeyReleased(eng::KeyCode key, eng::Event* event) {
 }
 
 void Game::ClosePopupG(eng::Ref* sender) {
-    eng::Director::getInstance()->resume();
     while (getChildByTag(GameHelper::kTagSelect) != nullptr) removeChildByTag(GameHelper::kTagSelect);
     while (getChildByTag(GameHelper::kTagNotice) != nullptr) removeChildByTag(GameHelper::kTagNotice);
     GameHelper* helper = GameHelper::getInstance();
     helper->bPopupShown = false;
     helper->bPopupOpen = false;
+    // Behind the pause popup the battle waits for its own "Resume".
+    helper->ResumeUnlessHeld();
 }
 
 // ---------------------------------------------------------------------------

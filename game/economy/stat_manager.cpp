@@ -177,6 +177,10 @@ void StatManager::ManWomanSkillCoolTimeCheck() {
     m_pStatData->nWomanPastCoolTime = std::min(m_pStatData->nWomanPastCoolTime + 1, GetWomanSkillCoolTime());
     if (!manWasOk && IsManSkillOk()) SkillBecameReady(true);
     if (!womanWasOk && IsWomanSkillOk()) SkillBecameReady(false);
+    // Not only on the change: a skill may come ready behind a window, or be
+    // ready already when the battle starts, and its guide still has to show.
+    if (IsManSkillOk()) ShowFirstSkillGuide(true);
+    if (IsWomanSkillOk()) ShowFirstSkillGuide(false);
 }
 
 void StatManager::SkillBecameReady(bool man) {
@@ -192,8 +196,13 @@ void StatManager::SkillBecameReady(bool man) {
     } else {
         game->MakeSkillIconWoman();
     }
+}
+
+void StatManager::ShowFirstSkillGuide(bool man) {
+    Game* game = BattleScene();
     GameHelperData* guides = HelperData();
-    if (!guides || Helper()->bPopupOpen) return;
+    if (!game || !guides || Helper()->bPopupOpen) return;
+    if ((man ? game->GetMan() : game->GetWoman()) == nullptr) return;
     bool& shown = man ? guides->bFirstSkillMan : guides->bFirstSkillWoman;
     if (shown) return;
     shown = true;

@@ -111,6 +111,8 @@ private:
     void MakeWeaponBlock(bool man);
     void ChangeWeapon(bool man);
     void SkillBecameReady(bool man);
+    // The hero's first-skill guide, once, while its skill is ready.
+    void ShowFirstSkillGuide(bool man);
     void CoolCoverCountDown(bool man);
 
     std::unique_ptr<StatData> m_pStatData;
