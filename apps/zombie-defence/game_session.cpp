@@ -14,6 +14,7 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/headless/headless_renderer.h"
 #include "engine/services/clock.h"
+#include "engine/services/http_client.h"
 #include "engine/services/settings_store.h"
 #include "game/app/application.h"
 #include "game/common/kestu_common.h"
@@ -105,6 +106,12 @@ bool GameSession::start(std::string* error) {
     eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
 
     if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
+    if (!options_.server.empty()) {
+        GameLinks links = KestuCommon::getInstance()->GetLinks();
+        links.gameServer = options_.server;
+        KestuCommon::getInstance()->SetLinks(links);
+    }
+    eng::HttpClient::instance().setCaFile(options_.serverCa);
 
     eng::Director* director = eng::Director::getInstance();
     if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());

@@ -51,6 +51,9 @@ public:
     // Defaults 10 s to connect, 20 s in all.
     void setTimeouts(long connectSeconds, long totalSeconds);
 
+    // A PEM file of certificate authorities trusted besides the system's; empty: none.
+    void setCaFile(const std::string& path);
+
     // Replies above this size are refused (4 MiB).
     static constexpr size_t kMaxBodyBytes = 4u << 20;
 
@@ -83,6 +86,7 @@ private:
     std::atomic<bool> abort_{false};  // read by the running transfer
     long connectTimeout_ = 10;
     long totalTimeout_ = 20;
+    std::string caFile_;
 };
 
 }  // namespace eng

@@ -28,7 +28,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--seed", "42", "--clock",
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
-                       "--dump-scene", "--screenshot", "a.png", "--speed", "4"},
+                       "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
+                       "https://zd.example.com/", "--server-ca=ca.pem"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -43,6 +44,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(o.dumpScene);
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_DOUBLE_EQ(o.speed, 4);
+    EXPECT_EQ(o.server, "https://zd.example.com/");
+    EXPECT_EQ(o.serverCa, "ca.pem");
 }
 
 TEST(OptionsTest, RefusesWhatItCannotRead) {
@@ -58,6 +61,43 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
         EXPECT_FALSE(error.empty());
         EXPECT_DOUBLE_EQ(o.seconds, 123);  // nothing half-parsed
+    }
+}
+
+TEST(OptionsTest, TheServerOptionWinsOverTheEnvironmentAndNeedsHttpsOffLoopback) {
+    struct Case {
+        std::string option;
+        const char* environment;
+        std::string chosen;  // empty: refused, unless the option and the environment are empty too
+    };
+    const std::vector<Case> cases = {
+        {"", nullptr, ""},
+        {"https://games.example.com/zd", "https://env.example.com/", "https://games.example.com/zd/"},
+        {"", "https://env.example.com/api/", "https://env.example.com/api/"},
+        {"http://127.0.0.1:8080", nullptr, "http://127.0.0.1:8080/"},
+        {"HTTP://localhost:1/", nullptr, "HTTP://localhost:1/"},
+        {"http://[::1]:9/", nullptr, "http://[::1]:9/"},
+        {"http://games.example.com/", nullptr, ""},
+        {"http://127.0.0.1.example.com/", nullptr, ""},
+        {"http://128.0.0.1/", nullptr, ""},
+        {"", "http://10.0.0.2:80/", ""},
+        {"ftp://127.0.0.1/", nullptr, ""},
+        {"https://user:secret@games.example.com/", nullptr, ""},
+        {"https://games.example.com/?x=1", nullptr, ""},
+        {"https:///path", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.server = c.option;
+        std::string error;
+        const bool wanted = !c.chosen.empty() || (c.option.empty() && c.environment == nullptr);
+        EXPECT_EQ(ChooseServer(&o, c.environment, &error), wanted) << c.option << " " << error;
+        if (wanted) {
+            EXPECT_EQ(o.server, c.chosen);
+        } else {
+            EXPECT_NE(error.find(c.option.empty() ? kServerEnv : "--server"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret"), std::string::npos) << "a password is never repeated";
+        }
     }
 }
 
