@@ -125,6 +125,8 @@ bool GameSession::start(std::string* error) {
 
 void GameSession::stepFrame() {
     if (!started_) return;
+    // Headless runs repeat: a reply lands at the start of the frame after its request.
+    if (options_.headless) eng::HttpClient::instance().finishPending();
     eng::Director::getInstance()->step(kFrameSeconds);
     host_->update(kFrameSeconds);
     eng::Clock::advance(kFrameSeconds);
@@ -179,7 +181,12 @@ void GameSession::moveClock(double delta) {
 
 void GameSession::shutdown() {
     if (!started_) return;
+    // A reply still on its way is applied before the last save, and the
+    // background's upload is sent before the program ends.
+    eng::HttpClient& http = eng::HttpClient::instance();
+    http.finishPending();
     enterBackground();
+    http.finishPending();
     eng::SettingsStore::instance().flush();
 }
 

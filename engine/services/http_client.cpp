@@ -196,6 +196,19 @@ bool HttpClient::waitIdle(double timeoutSeconds) {
                           [&] { return queue_.empty() && !busy_; });
 }
 
+void HttpClient::finishPending() {
+    double limit;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        limit = static_cast<double>(totalTimeout_) + 1.0;  // curl's total includes the connect
+    }
+    // Bounded: a server that keeps a callback posting cannot hold the caller forever.
+    for (int round = 0; round < 8; ++round) {
+        if (!waitIdle(limit)) log("HttpClient: a request is still running after %.0f s", limit);
+        if (dispatchCompleted() == 0) return;
+    }
+}
+
 void HttpClient::shutdown() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -48,6 +48,11 @@ public:
     // without a callback. A later post() starts a new worker.
     void shutdown();
 
+    // Waits for every request posted so far (up to the longest a transfer may
+    // take) and runs their callbacks here, until no callback posts another.
+    // For runs that must repeat: a reply then lands at a fixed point.
+    void finishPending();
+
     // Defaults 10 s to connect, 20 s in all.
     void setTimeouts(long connectSeconds, long totalSeconds);
 
