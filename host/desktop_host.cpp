@@ -3,6 +3,8 @@
 #include <cJSON.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -19,7 +21,14 @@ namespace {
 const char* kNotifications = "notifications.json";
 const char* kCloudSlot = "cloud_slot.txt";
 const char* kGamesService = "games_service.json";
-const char* kPlayerId = "g_desktop_player";
+
+// A games-service id for this install: "g_" and 16 random hex digits.
+std::string NewPlayerId() {
+    std::random_device random;
+    char id[24];
+    std::snprintf(id, sizeof id, "g_%08x%08x", random(), random());
+    return id;
+}
 
 using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
@@ -166,7 +175,14 @@ Answer DesktopHost::CheckLoadDataForCloud() { return std::string(cloudLoadDone_ 
 
 Answer DesktopHost::LoadDataSuccess() { return cloudLoaded_.empty() ? std::string("nothing_data") : cloudLoaded_; }
 
-Answer DesktopHost::GetGoogleIdFromJava() { return std::string(signedIn_ ? kPlayerId : "nothing_data"); }
+Answer DesktopHost::GetGoogleIdFromJava() {
+    if (!signedIn_) return std::string("nothing_data");
+    if (playerId_.empty()) {
+        playerId_ = NewPlayerId();
+        saveGamesService();
+    }
+    return playerId_;
+}
 
 void DesktopHost::GooglePlusLogIn() {
     if (signInLeft_ <= 0) signInLeft_ = kSignInSeconds;
@@ -247,6 +263,8 @@ void DesktopHost::loadGamesService() {
     Json json = readJsonObject(dataPath(kGamesService));
     if (!json) return;
     signedIn_ = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(json.get(), "signedIn"));
+    const cJSON* id = cJSON_GetObjectItemCaseSensitive(json.get(), "playerId");
+    if (cJSON_IsString(id) && id->valuestring[0] != '\0') playerId_ = id->valuestring;
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(json.get(), "achievements");
     for (const cJSON* item = cJSON_IsArray(list) ? list->child : nullptr; item; item = item->next) {
         if (cJSON_IsString(item)) achievements_.insert(item->valuestring);
@@ -260,6 +278,7 @@ void DesktopHost::loadGamesService() {
 void DesktopHost::saveGamesService() {
     Json json(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddBoolToObject(json.get(), "signedIn", signedIn_);
+    if (!playerId_.empty()) cJSON_AddStringToObject(json.get(), "playerId", playerId_.c_str());
     cJSON* list = cJSON_AddArrayToObject(json.get(), "achievements");
     for (const std::string& id : achievements_) cJSON_AddItemToArray(list, cJSON_CreateString(id.c_str()));
     cJSON* scores = cJSON_AddObjectToObject(json.get(), "scores");

@@ -4,7 +4,9 @@
 // simulated in game time (moved by update(dt)) and kept in the data folder:
 //   notifications.json  scheduled local notifications
 //   cloud_slot.txt      the cloud save slot
-//   games_service.json  sign-in state, unlocked achievements, best scores
+//   games_service.json  sign-in state, this install's player id (made once,
+//                       at random, on the first sign-in), unlocked
+//                       achievements, best scores
 // Links and shares are only logged.
 #include <map>
 #include <set>
@@ -55,7 +57,7 @@ public:
 
     void Data_OK(const std::string& agreed) override { dataOk_ = agreed; }
     void SetUserId(const std::string& id) override { userId_ = id; }
-    // The player id while signed in, else "nothing_data".
+    // This install's player id while signed in, else "nothing_data".
     Answer GetGoogleIdFromJava() override;
     void AndroidPermission() override { ++permissionRequests_; }
     void GoFinishClose() override { quitRequested_ = true; }
@@ -112,6 +114,7 @@ private:
 
     double signInLeft_ = 0;
     bool signedIn_ = false;
+    std::string playerId_;
     std::set<std::string> achievements_;
     std::map<std::string, double> bestScores_;
 

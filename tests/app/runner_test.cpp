@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
+#include "tests/app/program_run.h"
 #include "cJSON.h"
 #include "tests/persistence/store_fixture.h"
 
@@ -168,31 +167,9 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    struct Result {
-        int exitCode = -1;
-        std::vector<std::string> out;
-        std::string err;
-    };
+    using Result = zdtest::ProgramResult;
 
-    Result Run(const std::string& args) {
-        const std::string errPath = root_ + "/stderr.txt";
-        const std::string command = std::string(ZD_PROGRAM) + " " + args + " 2>" + errPath;
-        Result r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return r;
-        std::string all;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        size_t start = 0;
-        for (size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-            r.out.push_back(all.substr(start, end - start));
-        std::ifstream err(errPath);
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        return r;
-    }
+    Result Run(const std::string& args) { return zdtest::RunProgram(std::string(ZD_PROGRAM) + " " + args, root_ + "/stderr.txt"); }
 
     std::string WriteScript(const std::string& text) {
         const std::string path = root_ + "/script.txt";
