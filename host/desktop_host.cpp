@@ -177,6 +177,7 @@ Answer DesktopHost::LoadDataSuccess() { return cloudLoaded_.empty() ? std::strin
 
 Answer DesktopHost::GetGoogleIdFromJava() {
     if (!signedIn_) return std::string("nothing_data");
+    // A file from before ids were kept gets its id now.
     if (playerId_.empty()) {
         playerId_ = NewPlayerId();
         saveGamesService();
@@ -246,6 +247,7 @@ void DesktopHost::update(double dt) {
     if (!(dt > 0)) return;
     if (countDown(signInLeft_, dt)) {
         signedIn_ = true;
+        if (playerId_.empty()) playerId_ = NewPlayerId();
         saveGamesService();
     }
     if (countDown(cloudLoadLeft_, dt)) {

@@ -59,18 +59,19 @@ protected:
     std::string path(const std::string& name) const { return dir_.path(name); }
 
     // A certificate for 127.0.0.1 that is its own authority, made for this test.
-    void MakeCertificate() {
+    void MakeCertificate(const std::string& name) {
         const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
                                     " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                    path("key.pem") + " -out " + path("cert.pem") + " 2>" + path("openssl.txt");
+                                    path(name + "-key.pem") + " -out " + path(name + ".pem") + " 2>" +
+                                    path("openssl.txt");
         ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
     }
 
     // The server on its data folder; HTTPS when the test runs with it.
     void StartServer(std::vector<std::string> args = {}) {
         if (https()) {
-            if (!fs::exists(path("cert.pem"))) MakeCertificate();
-            args.insert(args.end(), {"--cert", path("cert.pem"), "--key", path("key.pem")});
+            if (!fs::exists(path("cert.pem"))) MakeCertificate("cert");
+            args.insert(args.end(), {"--cert", path("cert.pem"), "--key", path("cert-key.pem")});
         }
         args.insert(args.begin(), {"--data-dir", path("server"), "--clock", kServerClock});
         server_ = std::make_unique<ServerProcess>(ZD_SERVER_PROGRAM, args, path("server-log.txt"));
@@ -93,7 +94,7 @@ protected:
     Records Launch(const std::string& data, double seconds, const std::string& script = "", bool offline = false) {
         std::string command = std::string(ZD_PROGRAM) + " --headless --dump-records --seed 1 --clock " + kGameClock +
                               " --seconds " + std::to_string(seconds) + " --data-dir " + path(data);
-        if (!offline) command += " --server " + ServerUrl() + (https() ? " --server-ca " + path("cert.pem") : "");
+        if (!offline) command += " --server " + ServerUrl() + (https() ? " --server-ca " + path(trusted_) : "");
         if (!script.empty()) {
             std::ofstream(path("script.txt")) << script;
             command += " --script " + path("script.txt");
@@ -112,6 +113,7 @@ protected:
     zdtest::TempDir dir_;
     std::unique_ptr<ServerProcess> server_;
     ProgramResult lastRun_;
+    std::string trusted_ = "cert.pem";  // the authority the game is told to trust
 };
 
 TEST_P(GameServerTest, TheTimeReplyAnchorsTheClockAndEachGiftArrivesOnceEvenAcrossAServerKill) {
@@ -159,6 +161,80 @@ TEST_P(GameServerTest, TheTimeReplyAnchorsTheClockAndEachGiftArrivesOnceEvenAcro
         EXPECT_EQ(Field(again, "T_D", "nGem"), Field(before, "T_D", "nGem")) << "crash " << crash;
         EXPECT_EQ(Field(again, "T_D", "nDevil"), Field(before, "T_D", "nDevil")) << "crash " << crash;
     }
+}
+
+// Records with this install's random games-service id left out.
+Records WithoutPlayerId(Records records) {
+    cJSON* root = cJSON_Parse(records["H_D"].c_str());
+    cJSON_DeleteItemFromObjectCaseSensitive(root, "strUserId");
+    char* text = cJSON_PrintUnformatted(root);
+    records["H_D"] = text ? text : "";
+    cJSON_free(text);
+    cJSON_Delete(root);
+    return records;
+}
+
+// Record by record, so that a difference names its key.
+void ExpectSameRecords(const Records& actual, const Records& expected, const std::string& what) {
+    EXPECT_EQ(actual.size(), expected.size()) << what;
+    for (const auto& [key, text] : expected) {
+        auto it = actual.find(key);
+        EXPECT_TRUE(it != actual.end() && it->second == text) << what << ": " << key << " differs";
+    }
+}
+
+TEST_P(GameServerTest, ATimeReplyThatGoesWrongLeavesTheGameOfflineAndUnchanged) {
+    // A first launch that starts a game: with no good time reply, neither the
+    // game start nor the background sends any progress.
+    const Records offline = WithoutPlayerId(Launch("offline", 20, kStartAGame, true));
+    struct Case {
+        const char* name;
+        std::vector<std::string> serverArgs;
+        bool trusted;
+    };
+    std::vector<Case> cases = {
+        {"500", {"--reply-fault", "500"}, true},
+        {"garbage", {"--reply-fault", "garbage"}, true},
+        {"oversized", {"--reply-fault", "oversized"}, true},
+    };
+    // A stall waits out the client's 20 s timeout: once is enough.
+    if (!https()) cases.push_back({"stall", {"--reply-fault", "stall"}, true});
+    if (https()) cases.push_back({"untrusted", {}, false});
+    for (const Case& c : cases) {
+        fs::remove_all(path("server"));
+        StartServer(c.serverArgs);
+        if (!c.trusted) MakeCertificate("other");
+        trusted_ = c.trusted ? "cert.pem" : "other.pem";
+        const Records records = WithoutPlayerId(Launch(std::string("game-") + c.name, 20, kStartAGame));
+        ExpectSameRecords(records, offline, c.name);
+        EXPECT_TRUE(Users().empty()) << c.name << ": nothing reached the store";
+        server_->Stop(SIGTERM);
+    }
+}
+
+TEST_P(GameServerTest, TheSameSeededRunAgainstTheServerTwiceGivesTheSameRecords) {
+    StartServer();
+    Launch("base", 9, "", true);
+    const std::string script = kStartAGame + std::string("25 background\n26 foreground\n40 touch 300 400\n");
+    std::vector<Records> runs;
+    for (const char* copy : {"a", "b"}) {
+        fs::copy(path("base"), path(copy), fs::copy_options::recursive);
+        runs.push_back(Launch(copy, 45, script));
+    }
+    ExpectSameRecords(runs[0], runs[1], "second run");
+    EXPECT_EQ(Number(runs[0], "C_D", "nGap"), 126) << "the time reply after coming back at 26 s";
+}
+
+TEST_P(GameServerTest, TwoDataFoldersReachTheServerAsTwoPlayers) {
+    StartServer();
+    Launch("one", 9);
+    Launch("two", 9);
+    std::vector<std::string> players;
+    for (const std::string& line : Users()) {
+        if (line.rfind("g_", 0) == 0) players.push_back(line.substr(0, line.find(' ')));
+    }
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_NE(players[0], players[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, GameServerTest, testing::Values(false, true),
