@@ -2,6 +2,7 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -63,6 +64,26 @@ bool countDown(double& left, double dt) {
 }
 
 }  // namespace
+
+bool ParseHostFaults(const std::string& list, HostFaults* faults, std::string* error) {
+    HostFaults parsed;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        if (name == "sign-in") parsed.signInFails = true;
+        else if (name == "no-video") parsed.noVideo = true;
+        else if (name == "video-closed") parsed.videoClosedEarly = true;
+        else if (name == "cloud") parsed.cloudRefused = true;
+        else {
+            if (error) *error = "unknown host fault \"" + name + "\" (sign-in, no-video, video-closed, cloud)";
+            return false;
+        }
+        start = comma + 1;
+    }
+    *faults = parsed;
+    return true;
+}
 
 DesktopHost::DesktopHost(std::string assetRoot, std::string dataDir)
     : assetRoot_(std::move(assetRoot)), dataDir_(std::move(dataDir)) {
@@ -163,7 +184,13 @@ void DesktopHost::cancelLocalNotification(int id) {
     writeJson(path, json.get());
 }
 
-void DesktopHost::SaveDataForCloud(const std::string& bundle) { eng::writeFileAtomic(dataPath(kCloudSlot), bundle); }
+void DesktopHost::SaveDataForCloud(const std::string& bundle) {
+    if (faults_.cloudRefused) {
+        eng::log("DesktopHost: the cloud slot refused a save of %zu bytes", bundle.size());
+        return;
+    }
+    eng::writeFileAtomic(dataPath(kCloudSlot), bundle);
+}
 
 void DesktopHost::LoadDataForCloud() {
     cloudLoadLeft_ = kCloudLoadSeconds;
@@ -230,9 +257,15 @@ void DesktopHost::ShowFullAd(const std::string& placement) {
 
 void DesktopHost::ShowVideoAd(const std::string& adType) {
     if (videoShowing()) return;
-    videoLeft_ = kVideoSeconds;
     videoFinished_ = false;
     videoEarned_ = false;
+    if (faults_.noVideo) {
+        // Asked all the same: it ends at once, unearned, so the game is not left waiting.
+        eng::log("DesktopHost: ShowVideoAd %s: no video to show", adType.c_str());
+        videoFinished_ = true;
+        return;
+    }
+    videoLeft_ = faults_.videoClosedEarly ? kVideoSeconds / 2 : kVideoSeconds;
     eng::log("DesktopHost: ShowVideoAd %s", adType.c_str());
 }
 
@@ -246,18 +279,24 @@ void DesktopHost::closeVideo() {
 void DesktopHost::update(double dt) {
     if (!(dt > 0)) return;
     if (countDown(signInLeft_, dt)) {
-        signedIn_ = true;
-        if (playerId_.empty()) playerId_ = NewPlayerId();
-        saveGamesService();
+        if (faults_.signInFails) {
+            eng::log("DesktopHost: the sign-in failed");
+        } else {
+            signedIn_ = true;
+            if (playerId_.empty()) playerId_ = NewPlayerId();
+            saveGamesService();
+        }
     }
     if (countDown(cloudLoadLeft_, dt)) {
         std::string slot;
-        cloudLoaded_ = eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        cloudLoaded_ = !faults_.cloudRefused && eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        if (faults_.cloudRefused) eng::log("DesktopHost: the cloud slot refused a load");
         cloudLoadDone_ = true;
     }
     if (countDown(videoLeft_, dt)) {
         videoFinished_ = true;
-        videoEarned_ = true;
+        videoEarned_ = !faults_.videoClosedEarly;
+        if (faults_.videoClosedEarly) eng::log("DesktopHost: the player closed the video early");
     }
 }
 

@@ -102,6 +102,8 @@ bool GameSession::start(std::string* error) {
     host_ = std::make_unique<host::DesktopHost>(files->getAssetRoot(), dataDir_);
     if (!options_.lang.empty()) host_->setLanguage(options_.lang);
     if (!options_.country.empty()) host_->setCountry(options_.country);
+    host::HostFaults faults;
+    if (host::ParseHostFaults(options_.hostFaults, &faults, nullptr)) host_->setFaults(faults);
     host::install(host_.get());
     eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
 

@@ -30,6 +30,7 @@ struct Options {
     double speed = 1.0;             // window: game-time multiplier
     std::string server;             // game server base address, ending in "/"; empty = offline
     std::string serverCa;           // an extra certificate authority for the game server
+    std::string hostFaults;         // the desktop host's simulated failures (ParseHostFaults)
 };
 
 // The environment variable that names the game server when --server does not.

@@ -1,4 +1,5 @@
 #include "apps/zombie-defence/game_session.h"
+#include "host/desktop_host.h"
 
 #include <cerrno>
 #include <cmath>
@@ -155,6 +156,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         } else if (arg == "--server" || arg == "--server-ca") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
             (arg == "--server" ? parsed.server : parsed.serverCa) = v;
+        } else if (arg == "--host-faults") {
+            host::HostFaults faults;
+            std::string why;
+            if (!takeValue(&v)) return fail("--host-faults needs a list");
+            if (!host::ParseHostFaults(v, &faults, &why)) return fail("--host-faults: " + why);
+            parsed.hostFaults = v;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
                    arg == "--screenshot") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -186,5 +193,6 @@ std::string UsageText() {
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
            "  --speed X          window: game time runs X times faster\n"
            "  --server URL       the game server (https, or http on loopback); else $ZD_GAME_SERVER\n"
-           "  --server-ca FILE   also trust this certificate authority for the game server\n";
+           "  --server-ca FILE   also trust this certificate authority for the game server\n"
+           "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n";
 }

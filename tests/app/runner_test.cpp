@@ -28,7 +28,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     ASSERT_TRUE(Parse({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--seed", "42", "--clock",
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
                        "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
-                       "https://zd.example.com/", "--server-ca=ca.pem"},
+                       "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -45,6 +45,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_DOUBLE_EQ(o.speed, 4);
     EXPECT_EQ(o.server, "https://zd.example.com/");
     EXPECT_EQ(o.serverCa, "ca.pem");
+    EXPECT_EQ(o.hostFaults, "sign-in,cloud");
 }
 
 TEST(OptionsTest, RefusesWhatItCannotRead) {
@@ -52,6 +53,7 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         {"--fullscreen"},       {"--seconds"},        {"--seconds", "ten"}, {"--seconds", "-1"},
         {"--seed", "-3"},       {"--seed", "1.5"},    {"--clock", "soon"},  {"--speed", "0"},
         {"--headless=yes"},     {"--data-dir", ""},   {"headless"},         {"--seed", "99999999999"},
+        {"--host-faults", "wifi"}, {"--server"},
     };
     for (const auto& args : bad) {
         Options o;
