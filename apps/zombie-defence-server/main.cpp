@@ -15,7 +15,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: zombie-defence-server --data-dir DIR [--port N] [--listen ADDR] [--cert FILE --key FILE]\n"
+    "usage: zombie-defence-server --data-dir DIR | --postgres CONN [--port N] [--listen ADDR] [--cert FILE --key FILE]\n"
     "       zombie-defence-server --data-dir DIR --gift USER GIFT\n"
     "       zombie-defence-server --data-dir DIR --users\n"
     "  --port N         the port to serve (0 or none: a free one); the port is the first line printed\n"
@@ -24,6 +24,8 @@ const char* kUsage =
     "  --gift USER GIFT queue a gift (Gem_50, Devil_7, adskip, skill_package, gem_package,\n"
     "                   monster_package) for the user's next time check, and exit\n"
     "  --users          print every user seen: id, stage, level, gem, devil\n"
+    "  --postgres CONN  keep the data in PostgreSQL (a libpq connection string without a\n"
+    "                   password; use PGPASSFILE or ~/.pgpass) instead of DIR/server.db\n"
     "  --clock EPOCH    answer this fixed time instead of the clock (repeatable test runs)\n"
     "  --ad-type N      the ad type sent with every time reply (default 1)\n"
     "  --reply-fault F  test clients: every time reply is a 500, a stall, garbage or oversized\n";
@@ -53,7 +55,7 @@ bool KnownGift(const std::string& gift) {
 
 int main(int argc, char** argv) {
     ServerSettings settings;
-    std::string dataDir, giftUser, gift;
+    std::string dataDir, giftUser, gift, postgres;
     bool listUsers = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -93,19 +95,29 @@ int main(int argc, char** argv) {
             if (!value(&giftUser) || !value(&gift)) return Usage("--gift needs a user and a gift");
             if (!ValidUserId(giftUser)) return Usage("--gift: a user id is 1 to 128 visible characters");
             if (!ValidGift(gift)) return Usage("--gift: a gift is 1 to 32 letters, digits and _");
+        } else if (arg == "--postgres") {
+            if (!value(&postgres)) return Usage("--postgres needs a connection string");
+            // A password here would show in every process list.
+            if (ConninfoHasPassword(postgres))
+                return Usage("--postgres: keep the password in PGPASSFILE or ~/.pgpass, not on the command line");
         } else if (arg == "--users") {
             listUsers = true;
         } else {
             return Usage("unknown option: " + arg);
         }
     }
-    if (dataDir.empty()) return Usage("--data-dir is required");
+    if (dataDir.empty() && postgres.empty()) return Usage("--data-dir or --postgres is required");
     if (settings.certFile.empty() != settings.keyFile.empty()) return Usage("--cert and --key go together");
 
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
     std::string error;
-    std::unique_ptr<ServerStore> store = OpenSqliteStore(dataDir, &error);
+    std::unique_ptr<ServerStore> store;
+    if (!postgres.empty()) {
+        store = OpenPostgresStore(postgres, &error);
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        store = OpenSqliteStore(dataDir, &error);
+    }
     if (!store) {
         std::cerr << "zombie-defence-server: " << error << "\n";
         return 1;
@@ -147,7 +159,8 @@ int main(int argc, char** argv) {
     std::cout << server.port() << std::endl;
     const bool tls = !settings.certFile.empty();
     ServerLog(std::string("serving ") + (tls ? "https" : "http") + "://" + settings.listen + ":" +
-              std::to_string(server.port()) + "/ with data in " + dataDir);
+              std::to_string(server.port()) + "/ with data in " +
+              (postgres.empty() ? dataDir : "PostgreSQL"));
     if (!tls && settings.listen != "127.0.0.1" && settings.listen != "::1" && settings.listen != "localhost")
         ServerLog("warning: plain http off loopback; the game only talks https to other addresses");
 

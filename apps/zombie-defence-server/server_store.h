@@ -36,3 +36,9 @@ public:
 // The SQLite backend: one file "server.db" in dataDir, WAL, full synchronous
 // commits. Nothing, with a reason in *error, when it cannot be opened.
 std::unique_ptr<ServerStore> OpenSqliteStore(const std::string& dataDir, std::string* error);
+
+// The PostgreSQL backend on a libpq connection string (keywords such as host,
+// port, dbname, user; the password comes from PGPASSFILE or ~/.pgpass).
+std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std::string* error);
+// True when the connection string carries a password (as keyword or in a URI).
+bool ConninfoHasPassword(const std::string& conninfo);

@@ -13,6 +13,7 @@
 #include "cJSON.h"
 #include "tests/app/program_run.h"
 #include "tests/engine_services/temp_dir.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -45,7 +46,12 @@ long Number(const Records& records, const std::string& key, const std::string& m
     return std::atol(Field(records, key, member).c_str());
 }
 
-class GameServerTest : public testing::TestWithParam<bool> {
+struct Backend {
+    bool https;
+    bool postgres;  // the store in a throwaway PostgreSQL cluster, else SQLite
+};
+
+class GameServerTest : public testing::TestWithParam<Backend> {
 protected:
     // A proxy from the environment would take loopback requests elsewhere.
     static void SetUpTestSuite() {
@@ -55,7 +61,20 @@ protected:
         unsetenv("ZD_GAME_SERVER");
     }
 
-    bool https() const { return GetParam(); }
+    void SetUp() override {
+        if (!GetParam().postgres) return;
+        cluster_ = std::make_unique<zdtest::PostgresCluster>();
+        if (!cluster_->started()) GTEST_SKIP() << "no PostgreSQL cluster could be started: " << cluster_->why();
+        conninfo_ = cluster_->NewDatabase("zd");
+        ASSERT_FALSE(conninfo_.empty()) << "createdb failed";
+    }
+
+    bool https() const { return GetParam().https; }
+    // Where the server keeps its data.
+    std::vector<std::string> StoreArgs() const {
+        if (GetParam().postgres) return {"--postgres", conninfo_};
+        return {"--data-dir", path("server")};
+    }
     std::string path(const std::string& name) const { return dir_.path(name); }
 
     // A certificate for 127.0.0.1 that is its own authority, made for this test.
@@ -73,7 +92,9 @@ protected:
             if (!fs::exists(path("cert.pem"))) MakeCertificate("cert");
             args.insert(args.end(), {"--cert", path("cert.pem"), "--key", path("cert-key.pem")});
         }
-        args.insert(args.begin(), {"--data-dir", path("server"), "--clock", kServerClock});
+        const std::vector<std::string> store = StoreArgs();
+        args.insert(args.begin(), {"--clock", kServerClock});
+        args.insert(args.begin(), store.begin(), store.end());
         server_ = std::make_unique<ServerProcess>(ZD_SERVER_PROGRAM, args, path("server-log.txt"));
         ASSERT_GT(server_->port(), 0) << "the server did not start";
     }
@@ -83,7 +104,8 @@ protected:
     }
 
     ProgramResult Admin(const std::string& args) {
-        return zdtest::RunProgram(std::string(ZD_SERVER_PROGRAM) + " --data-dir " + path("server") + " " + args,
+        const std::vector<std::string> store = StoreArgs();
+        return zdtest::RunProgram(std::string(ZD_SERVER_PROGRAM) + " " + store[0] + " '" + store[1] + "' " + args,
                                   path("admin-err.txt"));
     }
 
@@ -111,6 +133,8 @@ protected:
     }
 
     zdtest::TempDir dir_;
+    std::unique_ptr<zdtest::PostgresCluster> cluster_;
+    std::string conninfo_;
     std::unique_ptr<ServerProcess> server_;
     ProgramResult lastRun_;
     std::string trusted_ = "cert.pem";  // the authority the game is told to trust
@@ -198,7 +222,7 @@ TEST_P(GameServerTest, ATimeReplyThatGoesWrongLeavesTheGameOfflineAndUnchanged) 
         {"oversized", {"--reply-fault", "oversized"}, true},
     };
     // A stall waits out the client's 20 s timeout: once is enough.
-    if (!https()) cases.push_back({"stall", {"--reply-fault", "stall"}, true});
+    if (!https() && !GetParam().postgres) cases.push_back({"stall", {"--reply-fault", "stall"}, true});
     if (https()) cases.push_back({"untrusted", {}, false});
     for (const Case& c : cases) {
         fs::remove_all(path("server"));
@@ -237,7 +261,11 @@ TEST_P(GameServerTest, TwoDataFoldersReachTheServerAsTwoPlayers) {
     EXPECT_NE(players[0], players[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, GameServerTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Https" : "Http"; });
+INSTANTIATE_TEST_SUITE_P(Backends, GameServerTest,
+                         testing::Values(Backend{false, false}, Backend{true, false}, Backend{false, true}),
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             return std::string(info.param.postgres ? "Postgres" : "Sqlite") +
+                                    (info.param.https ? "Https" : "Http");
+                         });
 
 }  // namespace
