@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -42,6 +43,21 @@ bool IsLoopbackHost(const std::string& host) {
         start = dot + 1;
     }
     return parts == 4;
+}
+
+// A fault file names the faults one a line (or comma-separated); returns them as one list.
+bool ReadFaultFile(const std::string& path, std::string* list) {
+    std::ifstream file(path);
+    if (!file) return false;
+    list->clear();
+    std::string line;
+    while (std::getline(file, line)) {
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line.empty()) continue;
+        if (!list->empty()) *list += ',';
+        *list += line;
+    }
+    return true;
 }
 
 }  // namespace
@@ -160,6 +176,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             host::HostFaults faults;
             std::string why;
             if (!takeValue(&v)) return fail("--host-faults needs a list");
+            if (v.rfind('@', 0) == 0 && !ReadFaultFile(v.substr(1), &v))
+                return fail("--host-faults: cannot read " + v.substr(1));
             if (!host::ParseHostFaults(v, &faults, &why)) return fail("--host-faults: " + why);
             parsed.hostFaults = v;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
@@ -194,5 +212,6 @@ std::string UsageText() {
            "  --speed X          window: game time runs X times faster\n"
            "  --server URL       the game server (https, or http on loopback); else $ZD_GAME_SERVER\n"
            "  --server-ca FILE   also trust this certificate authority for the game server\n"
-           "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n";
+           "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n"
+           "                     (or @FILE: the names one a line)\n";
 }

@@ -102,6 +102,20 @@ TEST(OptionsTest, TheServerOptionWinsOverTheEnvironmentAndNeedsHttpsOffLoopback)
     }
 }
 
+TEST(OptionsTest, HostFaultsComeFromAListOrAFile) {
+    const std::string path = testing::TempDir() + "/faults.txt";
+    std::ofstream(path) << "no-video\n\ncloud  \n";
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--host-faults", "@" + path}, &o, &error)) << error;
+    EXPECT_EQ(o.hostFaults, "no-video,cloud");
+    std::ofstream(path) << "no-video\nwifi\n";
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path}, &o, &error));
+    EXPECT_NE(error.find("wifi"), std::string::npos) << error;
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path + ".missing"}, &o, &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
 TEST(ScriptTest, ReadsEventsInTimeOrder) {
     Script script;
     std::string error;
