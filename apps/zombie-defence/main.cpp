@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, &options, &error) || !ChooseServer(&options, std::getenv(kServerEnv), &error)) {
+    if (!ParseOptions(argc, argv, &options, &error) ||
+        (!options.help && !ChooseServer(&options, std::getenv(kServerEnv), &error))) {
         std::cerr << "zombie-defence: " << error << "\n" << UsageText();
         return 2;
     }

@@ -185,7 +185,10 @@ protected:
 
     using Result = zdtest::ProgramResult;
 
-    Result Run(const std::string& args) { return zdtest::RunProgram(std::string(ZD_PROGRAM) + " " + args, root_ + "/stderr.txt"); }
+    // environment: "NAME=value " settings for the program, or "".
+    Result Run(const std::string& args, const std::string& environment = "") {
+        return zdtest::RunProgram(environment + ZD_PROGRAM + " " + args, root_ + "/stderr.txt");
+    }
 
     std::string WriteScript(const std::string& text) {
         const std::string path = root_ + "/script.txt";
@@ -216,6 +219,10 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         "--headless --seconds 1 --data-dir " + data + " --script " + root_ + "/missing.txt",
         // The headless runner writes no picture: it must not report one as done.
         "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
+        // Progress must not travel in the clear, nor trust an authority that is not there.
+        "--headless --seconds 1 --data-dir " + data + " --server http://games.example.com/",
+        "--headless --seconds 1 --data-dir " + data + " --server https://games.example.com/ --server-ca " + root_ +
+            "/missing.pem",
     };
     for (const std::string& args : runs) {
         const Result r = Run(args);
@@ -226,6 +233,10 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     }
     EXPECT_NE(Run("--headless --data-dir " + data + " --script " + WriteScript("2 wave\n")).err.find("line 1"),
               std::string::npos);
+    const Result fromEnvironment = Run("--headless --seconds 1 --data-dir " + data, "ZD_GAME_SERVER=http://10.0.0.1/ ");
+    EXPECT_EQ(fromEnvironment.exitCode, 2);
+    EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
+    EXPECT_FALSE(fs::exists(data));
 }
 
 TEST_F(RunnerTest, ARunPrintsElevenRecordsAndTheNextRunLoadsThem) {
