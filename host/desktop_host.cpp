@@ -23,11 +23,15 @@ const char* kNotifications = "notifications.json";
 const char* kCloudSlot = "cloud_slot.txt";
 const char* kGamesService = "games_service.json";
 
-// A games-service id for this install: "g_" and 16 random hex digits.
-std::string NewPlayerId() {
-    std::random_device random;
+// A games-service id for this install: "g_" and 16 random hex digits (from the
+// seed when one is given, so seeded runs repeat).
+std::string NewPlayerId(const std::optional<uint32_t>& seed) {
+    std::random_device device;
+    std::mt19937 seeded(seed.value_or(0));
+    auto draw = [&]() -> unsigned { return seed ? static_cast<unsigned>(seeded()) : device(); };
     char id[24];
-    std::snprintf(id, sizeof id, "g_%08x%08x", random(), random());
+    const unsigned high = draw();
+    std::snprintf(id, sizeof id, "g_%08x%08x", high, draw());
     return id;
 }
 
@@ -206,7 +210,7 @@ Answer DesktopHost::GetGoogleIdFromJava() {
     if (!signedIn_) return std::string("nothing_data");
     // A file from before ids were kept gets its id now.
     if (playerId_.empty()) {
-        playerId_ = NewPlayerId();
+        playerId_ = NewPlayerId(idSeed_);
         saveGamesService();
     }
     return playerId_;
@@ -283,7 +287,7 @@ void DesktopHost::update(double dt) {
             eng::log("DesktopHost: the sign-in failed");
         } else {
             signedIn_ = true;
-            if (playerId_.empty()) playerId_ = NewPlayerId();
+            if (playerId_.empty()) playerId_ = NewPlayerId(idSeed_);
             saveGamesService();
         }
     }

@@ -8,7 +8,9 @@
 //                       at random, on the first sign-in), unlocked
 //                       achievements, best scores
 // Links and shares are only logged.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -42,6 +44,8 @@ public:
     void setLanguage(const std::string& language);
     void setCountry(const std::string& country);
     void setFaults(const HostFaults& faults) { faults_ = faults; }
+    // A new install's player id comes from this seed instead of the system's randomness.
+    void setPlayerIdSeed(uint32_t seed) { idSeed_ = seed; }
 
     // A missing key, file or language answers the default text. "ko-KR" falls
     // back to "ko.json" when there is no "ko-KR.json".
@@ -131,6 +135,7 @@ private:
     double signInLeft_ = 0;
     bool signedIn_ = false;
     std::string playerId_;
+    std::optional<uint32_t> idSeed_;
     std::set<std::string> achievements_;
     std::map<std::string, double> bestScores_;
 

@@ -104,6 +104,7 @@ bool GameSession::start(std::string* error) {
     if (!options_.country.empty()) host_->setCountry(options_.country);
     host::HostFaults faults;
     if (host::ParseHostFaults(options_.hostFaults, &faults, nullptr)) host_->setFaults(faults);
+    if (options_.seed) host_->setPlayerIdSeed(*options_.seed);
     host::install(host_.get());
     eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
 

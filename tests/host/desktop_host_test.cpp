@@ -179,6 +179,19 @@ TEST_F(DesktopHostTest, EachInstallHasItsOwnPlayerId) {
     EXPECT_NE(ids[0], ids[1]);
 }
 
+TEST_F(DesktopHostTest, ASeededInstallGetsTheSameIdEachTime) {
+    std::vector<std::string> ids;
+    for (const char* folder : {"c", "d"}) {
+        DesktopHost h(dir.path("assets"), dir.path(folder));
+        h.setPlayerIdSeed(3);
+        h.GooglePlusLogIn();
+        play(h, DesktopHost::kSignInSeconds);
+        ids.push_back(h.GetGoogleIdFromJava().value_or(""));
+    }
+    EXPECT_EQ(ids[0], ids[1]) << "seeded runs repeat";
+    EXPECT_EQ(ids[0].size(), 18u);
+}
+
 TEST_F(DesktopHostTest, RewardedVideoPlaysForAFewSecondsThenPays) {
     DesktopHost h = makeHost();
     EXPECT_EQ(h.HasVideoAd(), Answer("1"));
