@@ -24,10 +24,13 @@ const char* kCloudSlot = "cloud_slot.txt";
 const char* kGamesService = "games_service.json";
 
 // A games-service id for this install: "g_" and 16 random hex digits (from the
-// seed when one is given, so seeded runs repeat).
-std::string NewPlayerId(const std::optional<uint32_t>& seed) {
+// seed and the data folder when a seed is given, so seeded runs repeat and two
+// folders are still two players).
+std::string NewPlayerId(const std::optional<uint32_t>& seed, const std::string& dataDir) {
     std::random_device device;
-    std::mt19937 seeded(seed.value_or(0));
+    uint32_t mixed = seed.value_or(0);
+    for (unsigned char c : dataDir) mixed = (mixed ^ c) * 16777619u;
+    std::mt19937 seeded(mixed);
     auto draw = [&]() -> unsigned { return seed ? static_cast<unsigned>(seeded()) : device(); };
     char id[24];
     const unsigned high = draw();
@@ -210,7 +213,7 @@ Answer DesktopHost::GetGoogleIdFromJava() {
     if (!signedIn_) return std::string("nothing_data");
     // A file from before ids were kept gets its id now.
     if (playerId_.empty()) {
-        playerId_ = NewPlayerId(idSeed_);
+        playerId_ = NewPlayerId(idSeed_, dataDir_);
         saveGamesService();
     }
     return playerId_;
@@ -287,7 +290,7 @@ void DesktopHost::update(double dt) {
             eng::log("DesktopHost: the sign-in failed");
         } else {
             signedIn_ = true;
-            if (playerId_.empty()) playerId_ = NewPlayerId(idSeed_);
+            if (playerId_.empty()) playerId_ = NewPlayerId(idSeed_, dataDir_);
             saveGamesService();
         }
     }

@@ -181,14 +181,16 @@ TEST_F(DesktopHostTest, EachInstallHasItsOwnPlayerId) {
 
 TEST_F(DesktopHostTest, ASeededInstallGetsTheSameIdEachTime) {
     std::vector<std::string> ids;
-    for (const char* folder : {"c", "d"}) {
+    for (const char* folder : {"c", "c", "d"}) {
+        std::filesystem::remove_all(dir.path(folder));
         DesktopHost h(dir.path("assets"), dir.path(folder));
         h.setPlayerIdSeed(3);
         h.GooglePlusLogIn();
         play(h, DesktopHost::kSignInSeconds);
         ids.push_back(h.GetGoogleIdFromJava().value_or(""));
     }
-    EXPECT_EQ(ids[0], ids[1]) << "seeded runs repeat";
+    EXPECT_EQ(ids[0], ids[1]) << "a seeded fresh install repeats";
+    EXPECT_NE(ids[0], ids[2]) << "another folder is another player";
     EXPECT_EQ(ids[0].size(), 18u);
 }
 
