@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "apps/zombie-defence/game_session.h"
 #include "engine/core/director.h"
@@ -19,7 +20,8 @@
 class OffscreenSessionTest : public ::testing::Test {
 protected:
     // The frame in pixels; the design space is 394 x 700 points.
-    explicit OffscreenSessionTest(int width = 394, int height = 700) : width_(width), height_(height) {}
+    explicit OffscreenSessionTest(int width = 394, int height = 700, std::string lang = "en")
+        : width_(width), height_(height), lang_(std::move(lang)) {}
 
     void SetUp() override {
         data_ =
@@ -38,7 +40,7 @@ protected:
         options.dataDir = data_.string();
         options.seed = 7;
         options.clock = 1700000000;
-        options.lang = "en";
+        options.lang = lang_;
         session_ = std::make_unique<GameSession>(options);
         std::string error;
         ASSERT_TRUE(session_->start(&error)) << error;
@@ -65,6 +67,7 @@ protected:
 
     int width_;
     int height_;
+    std::string lang_;
     std::filesystem::path data_;
     eng::sdl::SdlRenderer* renderer_ = nullptr;
     std::unique_ptr<GameSession> session_;
