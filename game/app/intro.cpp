@@ -165,7 +165,8 @@ void Intro::StartLaunchChecks() {
 }
 
 eng::Label* Intro::AddSoundCredit() {
-    const std::string text = "Sound By : " + KestuCommon::getInstance()->GetLinks().soundCreditLink;
+    const std::string text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("sound_by", "Sound By : %s"),
+                                                     KestuCommon::getInstance()->GetLinks().soundCreditLink);
     eng::Label* credit = AddLabel(m_pLogoBg, text, KestuCommon::GetFont(), KestuCommon::GetFontSize(14));
     credit->setTextColor(eng::Color4B::BLACK);
     m_pLogoBg->reorderChild(credit, 1);

@@ -22,6 +22,8 @@ std::string Text(const std::string& key, const std::string& defaultText) {
     return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
 }
 
+std::string LevelText(int level) { return KestuCommon::FormatText(Text("level_short", "Lv.%d"), std::to_string(level)); }
+
 GameHelper* Helper() { return GameHelper::getInstance(); }
 
 Game* BattleScene() { return Helper()->pGame; }

@@ -36,6 +36,8 @@ constexpr float kViewY = 48.0f;
 
 // The host's text for key; the key itself stands in when no default is given.
 std::string Text(const std::string& key, const std::string& defaultText = "");
+// "Lv.3" in the player's language.
+std::string LevelText(int level);
 
 // What the lists' handlers reach. The battle scene whenever it exists; the
 // active one only while it runs.

@@ -389,7 +389,7 @@ void SkillManager::MakeSkillBlock(MonsterItem* item) {
                                      eng::Vec2(textX + 13.0f * i, midY + 24.0f)),
                           1);
     }
-    const std::string title = "Lv." + std::to_string(item->nLevel) + "  " +
+    const std::string title = LevelText(item->nLevel) + "  " +
                               Text("monster" + std::to_string(item->nMonster_id));
     content->addChild(MakeLabel(title, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY + 6.0f)),

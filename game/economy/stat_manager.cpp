@@ -488,7 +488,7 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const std::string title =
-        "Lv." + std::to_string(item->nLevel) + "  " + Text("stat" + std::to_string(static_cast<int>(type)));
+        LevelText(item->nLevel) + "  " + Text("stat" + std::to_string(static_cast<int>(type)));
     content->addChild(MakeLabel(title, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY + 18.0f)),
                       1);
