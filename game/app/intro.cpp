@@ -28,6 +28,7 @@ constexpr float kConsentGap = 20.0f;
 constexpr int kTimerReminder = 1;
 
 const char* const kPanelFont = "NotoSans-Bold.ttf";
+const eng::Color4B kHeadingColour(90, 45, 5, 255);
 
 GameHelperData* Data() { return GameHelper::getInstance()->GetGameHelperData(); }
 int GameCount() { return Data() != nullptr ? Data()->nGameCount : 0; }
@@ -82,6 +83,7 @@ void PlaceCentred(eng::Node* button, float panelWidth, float y) {
 // The heading of either panel, its top 18 below the panel's top.
 void AddHeading(eng::Node* panel, const std::string& text) {
     eng::Label* heading = AddLabel(panel, text, KestuCommon::GetFont(), 18);
+    heading->setTextColor(kHeadingColour);  // dark, like the notice, on the light panel
     heading->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_TOP);
     heading->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 18);
 }

@@ -53,6 +53,8 @@ eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng
 }
 
 // A label centred on a node at a height of its own.
+const eng::Color3B kDarkTitle(31, 41, 55);
+
 eng::Label* AddLabel(eng::Node* parent, const std::string& text, float size, float y,
                      const eng::Color3B& color = eng::Color3B::WHITE, const eng::Size& box = eng::Size::ZERO) {
     auto label = MakeLabel(text, size, box);
@@ -328,7 +330,7 @@ void GameHelper::SelectPopup(eng::Node* node, const std::string& text, bool paus
     dimmer->addChild(box, 0, kTagSelect);
     const float width = box->getContentSize().width;
 
-    AddLabel(box.get(), Text("notify"), 22, 158);
+    AddLabel(box.get(), Text("notify"), 22, 158, kDarkTitle);  // on the light message box
     AddLabel(box.get(), text, 14, 62, eng::Color3B::BLACK, eng::Size(260, 100));
 
     if (second) {

@@ -225,7 +225,7 @@ std::vector<LabelContrast> MeasureLabelContrast(eng::sdl::SdlRenderer& renderer,
             if (p.cover < 0.75f * most) continue;
             Rgb back = under.at(p.i);
             if (rim) back = Mix(rimColour, back, rimAlpha);
-            ratios.push_back(Ratio(Mix(ink, back, p.cover), back));
+            ratios.push_back(Ratio(Mix(ink, back, most), back));  // the letters at full strength
             behindSum.r += back.r, behindSum.g += back.g, behindSum.b += back.b;
         }
         std::sort(ratios.begin(), ratios.end());

@@ -6,8 +6,9 @@
 // The scene is drawn three times: with every label's ink clear (what is behind),
 // and with the letters forced white and then black (which pixels each label
 // covers, and how much, once everything above it has been drawn). A label's
-// letter pixels are the ones it covers most; its ratio is the one that nine in
-// ten of them reach. Labels that nothing of shows (hidden, covered, off-screen)
+// letter pixels are the ones it covers most; the letters at the strength they
+// are drawn with are compared with what is behind each of them, and the ratio
+// is the one that nine in ten of them reach. Labels that nothing of shows (hidden, covered, off-screen)
 // are not listed; labels shown at less than half strength (under a popup's
 // dimmer, or fading) are listed as dimmed and not held to a ratio.
 #include <string>

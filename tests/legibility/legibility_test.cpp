@@ -176,7 +176,7 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
     ASSERT_NE(game, nullptr);
     Check("battle");
     game->CloseTuto(nullptr);  // the notice of the day
-    Run(0.5);
+    Run(3.0);                  // and the stage banner fades out
     for (int list = 2; list <= 5; ++list) {
         // The bar's buttons sit 78.5 apart along its bottom.
         Tap(78.5f * (list - 1) + 39.0f, 24.0f);
