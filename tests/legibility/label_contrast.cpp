@@ -110,6 +110,7 @@ std::string LabelContrast::describe() const {
     std::snprintf(buf, sizeof buf, "%5.2f (needs %.1f) %4.1fpt%s ink %s on %s%s", ratio, required, points,
                   bold ? " bold" : "", ink.c_str(), behind.c_str(), dimmed() ? " (dimmed)" : "");
     std::string line = buf;
+    if (!dimmed() && strength < 0.95f) line += " at " + std::to_string(std::lround(strength * 100)) + "%";
     line += " \"";
     for (char c : text) line += c == '\n' ? ' ' : c;
     line += "\"";

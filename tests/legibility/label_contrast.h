@@ -9,8 +9,9 @@
 // letter pixels are the ones it covers most; the letters at the strength they
 // are drawn with are compared with what is behind each of them, and the ratio
 // is the one that nine in ten of them reach. Labels that nothing of shows (hidden, covered, off-screen)
-// are not listed; labels shown at less than half strength (under a popup's
-// dimmer, or fading) are listed as dimmed and not held to a ratio.
+// are not listed; labels shown at under two thirds of their strength are listed
+// as dimmed and not held to a ratio: they sit under a popup's dimmer, or belong
+// to something the player cannot use yet (the game fades those to 150 of 255).
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct LabelContrast {
     std::string behind;     // "#rrggbb" of what is behind them (mean)
     std::string picture;    // the picture drawn under the label's centre, or ""
     float strength = 0;     // how fully its letters show: 1 opaque, less when dimmed or fading
-    bool dimmed() const { return strength < 0.5f; }
+    bool dimmed() const { return strength < 0.65f; }
     bool passes() const { return dimmed() || ratio >= required; }
     // One line for a report: ratio, sizes, colours, text and picture.
     std::string describe() const;

@@ -175,8 +175,12 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
     Game* game = OpenBattle();
     ASSERT_NE(game, nullptr);
     Check("battle");
-    game->CloseTuto(nullptr);  // the notice of the day
-    Run(3.0);                  // and the stage banner fades out
+    // The notices of the day come one after another while the stage banner fades out.
+    for (int i = 0; i < 8; ++i) {
+        if (game->getChildByTag(GameHelper::kTagSelect) != nullptr) game->CloseTuto(nullptr);
+        Run(0.5);
+    }
+    ASSERT_EQ(game->getChildByTag(GameHelper::kTagSelect), nullptr) << "a guide window is still open";
     for (int list = 2; list <= 5; ++list) {
         // The bar's buttons sit 78.5 apart along its bottom.
         Tap(78.5f * (list - 1) + 39.0f, 24.0f);

@@ -252,7 +252,7 @@ add("Word_Nextbt.png", 70, 36, "button", "Next")
 add("Word_Nextbt_t.png", 70, 36, "button", "Next")
 add("MessageBg.png", 380, 520, "panel_light", "")
 add("Word_middle.png", 110, 40, "panel_light", "")
-add("Word_Short.png", 70, 30, "panel", "")
+add("Word_Short.png", 70, 30, "panel_light", "")
 
 # --- Top bar and popups (popup backgrounds sit at the origin) -----------------
 for stem in ("Setting", "Rank_AOS", "Cloud", "Pause"):
