@@ -95,22 +95,6 @@ protected:
         eng::Director::getInstance()->replaceScene(Intro::createScene());
         Run(0.05);
     }
-    Game* OpenBattle() {
-        GameHelperData* guides = GameHelper::getInstance()->GetGameHelperData();
-        guides->bFirstSkillMan = guides->bFirstSkillWoman = true;
-        guides->bFirstup = guides->bFirstsu = guides->bFirsttr = guides->bFirstmi = guides->bFirstsh = true;
-        guides->bShopF = true;
-        guides->bFirstStart = guides->bFirstStart2 = true;
-        guides->bReviewOK = true;
-        StatData* wallet = StatManager::getInstance()->GetStatData();
-        wallet->nGold = 123456;
-        wallet->nGem = 350;
-        wallet->nDevil = 42;
-        wallet->nDestroyZ = 9876;
-        eng::Director::getInstance()->replaceScene(Game::createScene());
-        Run(3.0);
-        return GameHelper::getInstance()->pGame;
-    }
     void Tap(float x, float y) {
         session_->touchBegan(x, y);
         session_->touchEnded(x, y);
@@ -172,7 +156,7 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
         session_->desktopHost()->setCountry("US");
     }
 
-    Game* game = OpenBattle();
+    Game* game = OpenBattle(3.0);
     ASSERT_NE(game, nullptr);
     Check("battle");
     // The notices of the day come one after another while the stage banner fades out.

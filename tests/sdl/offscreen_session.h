@@ -16,6 +16,11 @@
 #include "engine/core/director.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/services/settings_store.h"
+#include "game/battle/game.h"
+#include "game/economy/stat_manager.h"
+#include "game/persistence/game_helper_data.h"
+#include "game/persistence/stat_data.h"
+#include "game/ui/game_helper.h"
 
 class OffscreenSessionTest : public ::testing::Test {
 protected:
@@ -56,6 +61,23 @@ protected:
 
     void Run(double seconds) {
         for (long i = std::lround(seconds * 60); i > 0; --i) session_->stepFrame();
+    }
+    // A battle scene on a game past its opening guides, with money to show.
+    Game* OpenBattle(double seconds = 2.0) {
+        GameHelperData* guides = GameHelper::getInstance()->GetGameHelperData();
+        guides->bFirstSkillMan = guides->bFirstSkillWoman = true;
+        guides->bFirstup = guides->bFirstsu = guides->bFirsttr = guides->bFirstmi = guides->bFirstsh = true;
+        guides->bShopF = true;
+        guides->bFirstStart = guides->bFirstStart2 = true;
+        guides->bReviewOK = true;  // no review question over the pictures
+        StatData* wallet = StatManager::getInstance()->GetStatData();
+        wallet->nGold = 123456;
+        wallet->nGem = 350;
+        wallet->nDevil = 42;
+        wallet->nDestroyZ = 9876;
+        eng::Director::getInstance()->replaceScene(Game::createScene());
+        Run(seconds);
+        return GameHelper::getInstance()->pGame;
     }
     void Shoot(const std::string& name) {
         const std::filesystem::path dir = std::filesystem::path(ZD_BINARY_DIR) / "screenshots";
