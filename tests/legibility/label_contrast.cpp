@@ -242,6 +242,7 @@ std::vector<LabelContrast> MeasureLabelContrast(eng::sdl::SdlRenderer& renderer,
         c.ink = Hex(ink);
         c.behind = Hex(Rgb{behindSum.r / n, behindSum.g / n, behindSum.b / n});
         c.picture = s.picture;
+        c.font = s.label->getFontFilePath();
         c.strength = most;
         out.push_back(c);
     }

@@ -31,6 +31,7 @@ struct LabelContrast {
     std::string ink;        // "#rrggbb" of the letters
     std::string behind;     // "#rrggbb" of what is behind them (mean)
     std::string picture;    // the picture drawn under the label's centre, or ""
+    std::string font;       // the font file
     float strength = 0;     // how fully its letters show: 1 opaque, less when dimmed or fading
     bool dimmed() const { return strength < 0.65f; }
     bool passes() const { return dimmed() || ratio >= required; }

@@ -1,6 +1,6 @@
 // Every label of every screen, in English and Korean, read off real off-screen
 // frames: its contrast against what is behind it, and on Korean screens that its
-// words come from the Korean texts. Reports go to build/<dir>/screenshots/
+// words come from the Korean texts and its typeface is the Korean one. Reports go to build/<dir>/screenshots/
 // contrast_<lang>.txt, one line a label, failures first.
 #include <gtest/gtest.h>
 
@@ -76,6 +76,9 @@ protected:
             const std::string line = screen + ": " + c.describe();
             (c.passes() ? passed_ : failed_).push_back(line);
             if (!korean_) continue;
+            // One typeface on Korean screens: Nanum Gothic, regular or bold.
+            if (c.font.find("/NanumGothic") == std::string::npos)
+                otherFonts_.push_back(screen + ": \"" + c.text + "\" in " + c.font);
             for (const std::string& word : ForeignWords(c.text, *korean_, GameHelper::getInstance()->GetUserId()))
                 foreign_.push_back(screen + ": \"" + word + "\" in \"" + c.text + "\"");
         }
@@ -102,7 +105,7 @@ protected:
     static std::string Text(const char* key) { return KestuCommon::GetStringFromKey(key, key); }
 
     std::optional<std::map<std::string, std::string>> korean_;
-    std::vector<std::string> passed_, failed_, foreign_;
+    std::vector<std::string> passed_, failed_, foreign_, otherFonts_;
 };
 
 TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
@@ -213,6 +216,7 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
     WriteReport();
     EXPECT_TRUE(failed_.empty()) << failed_.size() << " labels below their contrast ratio:\n" << Listing(failed_);
     EXPECT_TRUE(foreign_.empty()) << "words not from ko.json on Korean screens:\n" << Listing(foreign_);
+    EXPECT_TRUE(otherFonts_.empty()) << "labels in another typeface on Korean screens:\n" << Listing(otherFonts_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LegibilityTest, ::testing::Values("en", "ko"),
