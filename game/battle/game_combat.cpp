@@ -129,7 +129,7 @@ void Game::ShowZombieHit(ZombieItem* zombie, double damage, bool critical) {
                     eng::Vec2(RandomF(1, 20) + 20, -size.height / 2), RandomF(1, 20) + 30);
     }
     if (critical) {
-        auto label = KestuCommon::LabelSystemOrTTF("Critical!", KestuCommon::GetFontForNumber(),
+        auto label = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("critical", "Critical!"), KestuCommon::GetFontForNumber(),
                                                    KestuCommon::GetFontSize(15), eng::Size(150, 53),
                                                    eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
         label->setTextColor(eng::Color4B(255, 255, 0, 255));

@@ -8,6 +8,7 @@
 #include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
@@ -378,7 +379,7 @@ void Game::MakeTopArea() {
     const bool normal = logic->IsNormalGame();
     std::string title;
     if (normal) {
-        title = "STAGE\n" + std::to_string(data != nullptr ? data->nStage : 1);
+        title = battle::StageTitle(data != nullptr ? data->nStage : 1);
     } else {
         title = Text("best_score") + "\n";
         if (logic->IsRunGame()) {

@@ -112,7 +112,7 @@ void Game::ChangeStageS(bool first) {
     } else if (logic->IsRaidGame()) {
         text = Text("best_score") + "\n" + KestuCommon::FormatText(Text("raid_game_now"), Num(m_nModeLevel));
     } else {
-        text = "STAGE\n" + Num(data != nullptr ? data->nStage : 1);
+        text = StageTitle(data != nullptr ? data->nStage : 1);
     }
     auto label = KestuCommon::LabelSystemOrTTF(text, KestuCommon::GetFont(), KestuCommon::GetFontSize(14),
                                                eng::Size(65, 50), eng::TextHAlignment::CENTER,
@@ -182,7 +182,7 @@ void Game::DestroyAllUnit(float dt) {
 
     SetBackGround(GameLogicManager::getInstance()->GetStageType());
     const GameLogicData* data = LogicData();
-    if (m_pStageLabel != nullptr) m_pStageLabel->setString("STAGE\n" + Num(data != nullptr ? data->nStage : 1));
+    if (m_pStageLabel != nullptr) m_pStageLabel->setString(StageTitle(data != nullptr ? data->nStage : 1));
 }
 
 void Game::RestartStage(float dt) {

@@ -389,9 +389,9 @@ void SkillManager::MakeSkillBlock(MonsterItem* item) {
                                      eng::Vec2(textX + 13.0f * i, midY + 24.0f)),
                           1);
     }
-    const std::string title = "Lv." + std::to_string(item->nLevel) + "  " +
+    const std::string title = LevelText(item->nLevel) + "  " +
                               Text("monster" + std::to_string(item->nMonster_id));
-    content->addChild(MakeLabel(title, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(title, 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY + 6.0f)),
                       1);
 
@@ -405,11 +405,11 @@ void SkillManager::MakeSkillBlock(MonsterItem* item) {
     }
     const float valueY = midY - 16.0f;
     content->addChild(MakeSprite("Mon_HP.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, valueY)), 1);
-    content->addChild(MakeLabel(hp, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(hp, 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX + 16.0f, valueY), true),
                       1);
     content->addChild(MakeSprite("Mon_ATK.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX + 100.0f, valueY)), 1);
-    content->addChild(MakeLabel(atk, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(atk, 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX + 116.0f, valueY), true),
                       1);
 
@@ -461,7 +461,7 @@ void SkillManager::MakeSummonBlock(int kind) {
     const float textX = 66.0f;
 
     if (kind == kKindOpenFifth) {
-        content->addChild(MakeLabel(Text("summon5"), 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+        content->addChild(MakeLabel(Text("summon5"), 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                     eng::Vec2(textX, midY)),
                           1);
         eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { OpenMonster(s); },
@@ -471,10 +471,10 @@ void SkillManager::MakeSummonBlock(int kind) {
     }
 
     const bool open = m_pSkillData->bMonsterOpen;
-    content->addChild(MakeLabel(Text(open ? "summon1_4" : "summon1_4_wait"), 12, eng::Color3B::WHITE,
+    content->addChild(MakeLabel(Text(open ? "summon1_4" : "summon1_4_wait"), 12, kRowText,
                                 eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, midY + 12.0f)),
                       1);
-    content->addChild(MakeLabel(Text("summon_change"), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(Text("summon_change"), 10, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY - 12.0f)),
                       1);
     eng::Node* button = AddRowButton(content, true, open ? "buy_btn.png" : "buy_btn_t.png",

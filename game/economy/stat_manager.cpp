@@ -482,8 +482,8 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const std::string title =
-        "Lv." + std::to_string(item->nLevel) + "  " + Text("stat" + std::to_string(static_cast<int>(type)));
-    content->addChild(MakeLabel(title, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+        LevelText(item->nLevel) + "  " + Text("stat" + std::to_string(static_cast<int>(type)));
+    content->addChild(MakeLabel(title, 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY + 18.0f)),
                       1);
     AddPips(content, item->nLevel, eng::Vec2(64.0f, midY));
@@ -491,7 +491,7 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
     std::string value = KestuCommon::TransNumberPostfix(item->nVal);
     const double bonus = GetStatBonus(type);
     if (bonus > 0.0) value += " + " + KestuCommon::TransNumberPostfix(bonus);
-    content->addChild(MakeLabel(value, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(value, 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY - 18.0f), true),
                       1);
 
@@ -518,19 +518,19 @@ void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
     const int step = logic->nGoldPer;
     const int next = GetNextGoldPer(step);
 
-    content->addChild(MakeLabel(Text("zombie_goldup"), 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(Text("zombie_goldup"), 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY + 16.0f)),
                       1);
     content->addChild(MakeSprite("coin_" + std::to_string(step) + ".png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                  eng::Vec2(64.0f, midY - 10.0f)),
                       1);
-    content->addChild(MakeLabel(std::to_string(step) + "G ->", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(std::to_string(step) + "G ->", 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(86.0f, midY - 10.0f), true),
                       1);
     content->addChild(MakeSprite("coin_" + std::to_string(next) + ".png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                  eng::Vec2(160.0f, midY - 10.0f)),
                       1);
-    content->addChild(MakeLabel(std::to_string(next) + "G", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(std::to_string(next) + "G", 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(182.0f, midY - 10.0f), true),
                       1);
     eng::Node* button = AddRowButton(content, true, "buy_btn.png", std::move(touch), 0);
@@ -550,10 +550,10 @@ void StatManager::MakeWeaponBlock(bool man) {
     auto weaponSprite = MakeSprite(picture, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(64.0f, midY));
     eng::Sprite* weaponNode = weaponSprite.get();
     content->addChild(weaponSprite, 1);
-    content->addChild(MakeLabel(Text((man ? "sword" : "magic") + std::to_string(weapon)), 12, eng::Color3B::WHITE,
+    content->addChild(MakeLabel(Text((man ? "sword" : "magic") + std::to_string(weapon)), 12, kRowText,
                                 eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(120.0f, midY + 14.0f)),
                       1);
-    content->addChild(MakeLabel(Text(man ? "sword_skill" : "magic_skill"), 10, eng::Color3B::WHITE,
+    content->addChild(MakeLabel(Text(man ? "sword_skill" : "magic_skill"), 10, kRowText,
                                 eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(120.0f, midY - 10.0f)),
                       1);
 

@@ -363,7 +363,7 @@ void TreasureManager::MakeTreasureBlock(TreasureItem* item) {
     const float textX = 5.0f + frameSize.width + 5.0f;
     std::string title = "?????????????";
     if (found) {
-        title = "Lv." + std::to_string(item->nNowLevel);
+        title = LevelText(item->nNowLevel);
         if (!unlimited) title += " / " + std::to_string(item->nMaxLevel);
         title += "  " + TreasureName(id);
     }
