@@ -63,6 +63,10 @@ public:
     void fillRect(const Rect& designRect, const Color4B& color);
     void drawText(const std::string& text, const Vec2& designCenter, float size, const Color4B& color);
 
+    // Name labels over pictures, for content work; off unless ZD_PICTURE_LABELS=1.
+    void setPictureLabels(bool shown);
+    bool pictureLabels() const { return pictureLabels_; }
+
     // A copy of the last drawn frame (caller frees with SDL_FreeSurface); null on failure.
     SDL_Surface* readFrame();
 
@@ -122,6 +126,8 @@ private:
                   const Color4B& color, bool flipX, bool flipY);
 
     const Texture* picture(const PictureInfo& info);
+    void paintPictureLabel(SDL_Surface* s, const PictureInfo& info, float scale);
+    static bool pictureLabelsFromEnvironment();
     // *margin: points of canvas around the label's box on each side.
     const Texture* labelTexture(Label* label, float scale, float* margin);
     const Texture& softDot();
@@ -147,6 +153,7 @@ private:
     float scaleY_ = 1.0f;
 
     std::unordered_map<std::string, Texture> pictures_;
+    bool pictureLabels_ = pictureLabelsFromEnvironment();
     std::unordered_map<const Label*, LabelTexture> labels_;
     std::map<FontKey, TTF_Font*> fonts_;
     Texture softDot_;
