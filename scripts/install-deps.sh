@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev libcjson-dev libcurl4-openssl-dev libfreetype-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-core fonts-nanum
+  libcairo2-dev fonts-noto-core fonts-nanum fonts-material-design-icons-iconfont
   xvfb xauth
 )
 missing=()

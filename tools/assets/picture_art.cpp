@@ -1313,7 +1313,12 @@ void DrawPanel(Painter& p) {
         const Rgb c = AtLuminance(Hex(it->second), kRowLuminance);
         return Panel(p, c, Dark(c, 0.5), 6);
     }
-    for (const char* light : {"GDPR_P", "PopupBg", "Word_Big", "MessageBg", "Word_middle", "Word_Short"}) {
+    if (n == "GDPR_P.png") {  // the white heading sits on a dark band, the notice on parchment
+        Panel(p, kParchment, kBrownRim, 12);
+        p.RoundRect(4, 4, p.w - 8, 48, 9);
+        return p.Fill(kSlate);
+    }
+    for (const char* light : {"PopupBg", "Word_Big", "MessageBg", "Word_middle", "Word_Short"}) {
         if (Starts(n, light)) return Panel(p, kParchment, kBrownRim, std::min(12.0, p.h * 0.3));
     }
     if (Has(n, "Bar.png")) {  // counters: the icon at the left, the value in the dark box
@@ -1497,8 +1502,9 @@ void DrawBackground(Painter& p) {
     if (n == "main_intro_bg.png" || n == "Bg_Intro_Sky.png") {  // dark night behind white text
         cairo_rectangle(cr, 0, 0, p.w, p.h);
         p.Vertical(0, p.h, Hex(0x0c0a24), Hex(0x2a1a4a));
-        for (int i = 0; i < 60; ++i) p.Disc(p.rng.Range(0, p.w), p.rng.Range(0, p.h * 0.6), p.rng.Range(0.5, 1.3), Hex(0xfff8d0), 0.7);
-        p.Disc(p.w * 0.78, p.h * 0.14, 26, Hex(0xfff3c0), 0.9);
+        // Faint stars and a small moon in the corner, clear of the story's white lines.
+        for (int i = 0; i < 60; ++i) p.Disc(p.rng.Range(0, p.w), p.rng.Range(0, p.h * 0.6), p.rng.Range(0.5, 1.1), Hex(0xfff8d0), 0.35);
+        p.Disc(p.w * 0.86, p.h * 0.05, 16, Hex(0xfff3c0), 0.9);
         return RidgeFill(p, p.h * 0.8, {20, 10, 6}, 2, Hex(0x1a1430), Hex(0x0a0818));
     }
     if (n == "Bg_Intro.png") {
@@ -1532,8 +1538,12 @@ void DrawBackground(Painter& p) {
     }
     if (n == "Bg3_New1_1.png") {  // cliffs and a pool under the falls
         DrawScene(p, 0x5ab0f0, 0xd0f0ff, 0x6a7a8a, 0x3a7a3a, 0x4a8a3a, road);
-        p.RoundRect(p.w * 0.3, p.h * 0.2, p.w * 0.4, p.h * 0.4, 6);
-        p.Fill(Hex(0x5a6a70));
+        cairo_new_path(cr);
+        cairo_move_to(cr, p.w * 0.28, p.h * 0.62);
+        cairo_curve_to(cr, p.w * 0.3, p.h * 0.3, p.w * 0.35, p.h * 0.18, p.w * 0.5, p.h * 0.17);
+        cairo_curve_to(cr, p.w * 0.65, p.h * 0.18, p.w * 0.7, p.h * 0.3, p.w * 0.72, p.h * 0.62);
+        cairo_close_path(cr);
+        p.Vertical(p.h * 0.17, p.h * 0.62, Hex(0x8a8a7a), Hex(0x4a5048));
         p.Ellipse(p.w / 2, p.h * 0.6, p.w * 0.25, 10);
         return p.Fill(Hex(0x7fd0ff));
     }
