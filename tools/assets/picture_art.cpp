@@ -1285,7 +1285,8 @@ void DrawButton(Painter& p) {
     }
     if (Starts(n, "Pink_Btn")) return Button(p, AtLuminance(Hex(0xff8fb8), 0.55), pressed);   // black caption
     if (Starts(n, "Violet_Btn")) return Button(p, AtLuminance(Hex(0xc9a0ff), 0.55), pressed);  // black caption
-    if (Starts(n, "buy_btn")) return Button(p, pressed ? AtLuminance(Hex(0x8a8a8a), 0.08) : face(0x2e9e4a), false);
+    // Row buttons carry white captions in some lists and black ones in the shop: a middle tone.
+    if (Starts(n, "buy_btn")) return Button(p, AtLuminance(Hex(pressed ? 0x8a8a8a : 0x2e9e4a), 0.175), false);
     if (Starts(n, "Main")) return Button(p, Starts(n, "MainSelect") ? face(0xd08a1a) : face(0x3a5a8a), false, 6);
     if (Starts(n, "Word_Nextbt")) {
         Button(p, face(0x1e88e5), pressed);
@@ -1425,9 +1426,10 @@ void DrawLayer(Painter& p, int world, const std::string& part) {
         return;
     }
     if (part == "Mountain") {
-        const Rgb far = world == 4 ? Hex(0x8a9ab0) : t.far;
-        RidgeFill(p, band * 0.9, {18, 9, 5}, rng.Range(0, 6), Light(far, 0.15), Dark(far, 0.25));
-        if (world == 4) RidgeFill(p, band * 0.9 + 6, {18, 9, 5}, 99, Hex(0xffffff), Hex(0xffffff), band * 0.9 + 10);
+        const double seed = rng.Range(0, 6);
+        // Snowy peaks: the white ridge shows above the same ridge drawn a little lower.
+        if (world == 4) RidgeFill(p, band * 0.9, {18, 9, 5}, seed, Hex(0xffffff), Hex(0xffffff));
+        RidgeFill(p, band * 0.9 + (world == 4 ? 9 : 0), {18, 9, 5}, seed, Light(t.far, 0.15), Dark(t.far, 0.25));
         return;
     }
     if (part == "Tree" || part == "mush" || part == "Rocks") {
@@ -1715,8 +1717,10 @@ void DrawPopupBackdrop(Painter& p) {
     p.RoundRect(22, top, p.w - 44, bottom - top, 14);
     p.FillKeep(kSlate);
     p.Stroke(kSlateRim, 2.5);
+    // A lighter inset for the black id line; the pause popup leaves it empty.
     p.RoundRect(40, p.h - 460, p.w - 80, 22, 8);
-    p.Fill(kParchment);
+    p.FillKeep(AtLuminance(Hex(0x8aa0c0), 0.35));
+    p.Stroke(Dark(kSlateRim, 0.3), 1);
 }
 
 void Dispatch(Painter& p) {
