@@ -216,7 +216,7 @@ struct Painter {
         return true;
     }
     // A short word drawn into the picture (a number or a sign, never a name).
-    void Word(const char* text, double cx, double cy, double size, Rgb c, double rim, Rgb rimColour) {
+    void Word(const char* text, double cx, double cy, double size, Rgb c) {
         Fonts& f = GetFonts();
         if (!f.textFace) return;
         cairo_set_font_face(cr, f.textFace);
@@ -226,12 +226,6 @@ struct Painter {
         cairo_new_path(cr);
         cairo_move_to(cr, cx - (ext.x_bearing + ext.width / 2), cy - (ext.y_bearing + ext.height / 2));
         cairo_text_path(cr, text);
-        if (rim > 0) {
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            Colour(rimColour);
-            cairo_set_line_width(cr, rim * 2);
-            cairo_stroke_preserve(cr);
-        }
         Fill(c);
     }
     void Mirror() {
@@ -1160,7 +1154,7 @@ void DrawIcon(Painter& p) {
     }
     if (n == "Noti_icon.png") {
         p.Disc(cx, cy, s / 2 - 0.5, Hex(0xe53935));
-        return p.Word("!", cx, cy, s * 0.7, Hex(0xffffff), 0, Rgb{});
+        return p.Word("!", cx, cy, s * 0.7, Hex(0xffffff));
     }
     if (n == "Stopwatch.png") {
         p.Disc(cx, cy + 3, s * 0.4, Hex(0xf3f3f3));
@@ -1175,7 +1169,7 @@ void DrawIcon(Painter& p) {
     if (n == "AD_1.png") {
         p.RoundRect(0, 0, p.w, p.h, 2);
         p.Fill(Hex(0xffd21f));
-        return p.Word("AD", cx, cy, p.h * 0.75, Hex(0x1b1b28), 0, Rgb{});
+        return p.Word("AD", cx, cy, p.h * 0.75, Hex(0x1b1b28));
     }
     if (Starts(n, "BlackAngel")) {
         const double flap = p.e.frame ? 0.2 : -0.1;

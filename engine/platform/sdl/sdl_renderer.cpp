@@ -683,8 +683,24 @@ const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
                 s = canvas;
             }
         }
+        // Art drawn for a finer screen is filtered down once here rather than on every draw.
+        const int w = static_cast<int>(std::lround(info.size.width * scale));
+        const int h = static_cast<int>(std::lround(info.size.height * scale));
+        const bool shrink = s && w > 0 && h > 0 && w < s->w && h < s->h;
+        if (shrink) {
+            SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_Surface* small = src ? newSurface(w, h) : nullptr;
+            if (small && SDL_SoftStretchLinear(src, nullptr, small, nullptr) == 0) {
+                SDL_FreeSurface(s);
+                s = small;
+                small = nullptr;
+            }
+            if (small) SDL_FreeSurface(small);
+            if (src) SDL_FreeSurface(src);
+        }
         t = makeTexture(s);
-        t.fixed = true;
+        t.fixed = !shrink;
+        t.scale = scale;
         if (s) SDL_FreeSurface(s);
     } else {
         int w = std::clamp(static_cast<int>(std::lround(info.size.width * scale)), 1, kMaxTextureSide);

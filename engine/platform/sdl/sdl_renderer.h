@@ -81,7 +81,7 @@ private:
         int w = 0;
         int h = 0;
         float scale = 0.0f;  // pixels per design point it was built for (placeholders)
-        bool fixed = false;  // real art: scaled when drawn, never rebuilt
+        bool fixed = false;  // real art at its own size: scaled when drawn, never rebuilt
     };
     struct LabelTexture {
         Texture texture;
