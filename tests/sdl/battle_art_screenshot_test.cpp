@@ -53,6 +53,10 @@ protected:
         return true;
     }
     bool CloseGuide() { return TapButton("Word_Nextbt.png"); }
+    // Guide windows can follow one another; a few at most.
+    void CloseGuides() {
+        for (int i = 0; i < 8 && CloseGuide(); ++i) Run(0.5);
+    }
 };
 
 TEST_F(BattleArtScreenshot, AMinuteOfTheFirstBattle) {
@@ -73,10 +77,10 @@ TEST_F(BattleArtScreenshot, AMinuteOfTheFirstBattle) {
 
     // Each deck list, from the main buttons 78.5 apart along the bottom.
     for (int list = 1; list <= 5; ++list) {
+        CloseGuides();
         Tap(eng::Vec2(39.0f + 78.5f * static_cast<float>(list - 1), 24.0f));
-        Run(0.5);
-        CloseGuide();
-        Run(0.5);
+        Run(1.0);
+        CloseGuides();
         Shoot("battle_list" + std::to_string(list));
     }
     ASSERT_TRUE(TapButton("Pause.png"));
