@@ -1704,13 +1704,17 @@ void DrawDimmer(Painter& p, double alpha) {
     p.Fill(Hex(0x000000), alpha);
 }
 
-void DrawPopupBackdrop(Painter& p) {
+// A full-screen popup: the dimmed game and a slate panel from design y `low` to `high`.
+void DrawPopupBackdrop(Painter& p, double low, double high) {
     DrawDimmer(p, 0.6);
-    // The popup's panel around the title (white, y 479) and the id line (black, y 449).
-    const double top = p.h - 520, bottom = p.h - 295;
-    p.RoundRect(22, top, p.w - 44, bottom - top, 14);
+    p.RoundRect(22, p.h - high, p.w - 44, high - low, 14);
     p.FillKeep(kSlate);
     p.Stroke(kSlateRim, 2.5);
+}
+
+// Settings and pause: the title (white, y 479) and the id line (black, y 449).
+void DrawSettingsBackdrop(Painter& p) {
+    DrawPopupBackdrop(p, 295, 520);
     // A lighter inset for the black id line; the pause popup leaves it empty.
     p.RoundRect(40, p.h - 460, p.w - 80, 22, 8);
     p.FillKeep(AtLuminance(Hex(0x8aa0c0), 0.35));
@@ -1748,8 +1752,8 @@ void Dispatch(Painter& p) {
     if (kind == "text") return DrawText(p);
     if (kind == "dimmer") return DrawDimmer(p, 0.6);
     if (kind == "popup_backdrop") {
-        if (n == "Setting_Pause_Bg.png") return DrawPopupBackdrop(p);
-        return DrawDimmer(p, 0.75);
+        if (n == "Setting_Pause_Bg.png") return DrawSettingsBackdrop(p);
+        return DrawPopupBackdrop(p, 280, 505);  // the games-service and cloud panels
     }
     if (kind == "backdrop_light") return DrawBackground(p);
     DrawMisc(p);
