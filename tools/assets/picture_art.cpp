@@ -247,6 +247,19 @@ int NumberIn(const std::string& s, size_t from = 0) {
     return 0;
 }
 
+// Two horns on a head of radius r centred at (cx, cy).
+void Horns(Painter& p, double cx, double cy, double r, Rgb fill, Rgb rim, double rimWidth) {
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_new_path(p.cr);
+        cairo_move_to(p.cr, cx + side * r * 0.3, cy - r * 0.7);
+        cairo_line_to(p.cr, cx + side * r * 0.95, cy - r * 0.35);
+        cairo_line_to(p.cr, cx + side * r * 1.0, cy - r * 1.15);
+        cairo_close_path(p.cr);
+        p.FillKeep(fill);
+        p.Stroke(rim, rimWidth);
+    }
+}
+
 // --- Figures ----------------------------------------------------------------
 
 enum class Hat { None, Hair, Hood, Wizard, Horns, Crown, Halo, Cap, LongHair };
@@ -376,15 +389,7 @@ void DrawFigure(Painter& p, const Look& look, const Pose& pose, double w, double
                     p.Stroke(look.outline, 1);
                     break;
                 case Hat::Horns:
-                    for (int side = -1; side <= 1; side += 2) {
-                        cairo_new_path(cr);
-                        cairo_move_to(cr, hx + side * headR * 0.35, hy - headR * 0.8);
-                        cairo_line_to(cr, hx + side * headR * 0.95, hy - headR * 0.5);
-                        cairo_line_to(cr, hx + side * headR * 0.9, hy - headR * 1.7);
-                        cairo_close_path(cr);
-                        p.FillKeep(Hex(0xefe6d2));
-                        p.Stroke(look.outline, 1);
-                    }
+                    Horns(p, hx, hy, headR, Hex(0xefe6d2), look.outline, 1);
                     break;
                 case Hat::Crown:
                     cairo_new_path(cr);
@@ -987,15 +992,7 @@ void Coin(Painter& p, double cx, double cy, double r, Rgb c) {
 void Devil(Painter& p, double cx, double cy, double r) {
     cairo_t* cr = p.cr;
     const Rgb red = Hex(0xd62839), dark = Hex(0x5a0a14);
-    for (int side = -1; side <= 1; side += 2) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, cx + side * r * 0.3, cy - r * 0.7);
-        cairo_line_to(cr, cx + side * r * 0.95, cy - r * 0.35);
-        cairo_line_to(cr, cx + side * r * 1.0, cy - r * 1.15);
-        cairo_close_path(cr);
-        p.FillKeep(red);
-        p.Stroke(dark, std::max(0.6, r * 0.1));
-    }
+    Horns(p, cx, cy, r, red, dark, std::max(0.6, r * 0.1));
     p.Ellipse(cx, cy, r * 0.85, r * 0.85);
     p.FillKeep(red);
     p.Stroke(dark, std::max(0.6, r * 0.1));
