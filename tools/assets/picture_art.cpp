@@ -557,7 +557,7 @@ void DrawZombie(Painter& p, int n, bool boss) {
     look.eyes = Hex(0xff2020);
     look.hat = boss ? Hat::Horns : Hat::Hair;
     look.bulk = boss ? 1.35 : 1;
-    look.head = boss ? 1.15 : 1;
+    look.head = boss ? 1.0 : 1;
     if (boss) look.held = Weapon::Pick, look.weapon = Hex(0x9aa0a8);
     Pose pose = WalkPose(p);
     pose.armFront = 80 + 10 * std::sin(p.Phase());
