@@ -1529,15 +1529,18 @@ void DrawBackground(Painter& p) {
         }
         return;
     }
-    if (n == "Bg3_New1_1.png") {  // cliffs and a pool under the falls
+    if (n == "Bg3_New1_1.png") {  // a cliff on the right; the game's falls (x 225..265, top) pour into a pool
         DrawScene(p, 0x5ab0f0, 0xd0f0ff, 0x6a7a8a, 0x3a7a3a, 0x4a8a3a, road);
         cairo_new_path(cr);
-        cairo_move_to(cr, p.w * 0.28, p.h * 0.62);
-        cairo_curve_to(cr, p.w * 0.3, p.h * 0.3, p.w * 0.35, p.h * 0.18, p.w * 0.5, p.h * 0.17);
-        cairo_curve_to(cr, p.w * 0.65, p.h * 0.18, p.w * 0.7, p.h * 0.3, p.w * 0.72, p.h * 0.62);
+        cairo_move_to(cr, p.w * 0.55, road);
+        cairo_curve_to(cr, p.w * 0.6, p.h * 0.3, p.w * 0.62, 0, p.w * 0.7, 0);
+        cairo_line_to(cr, p.w, 0);
+        cairo_line_to(cr, p.w, road);
         cairo_close_path(cr);
-        p.Vertical(p.h * 0.17, p.h * 0.62, Hex(0x8a8a7a), Hex(0x4a5048));
-        p.Ellipse(p.w / 2, p.h * 0.6, p.w * 0.25, 10);
+        p.Vertical(0, road, Hex(0x8a8a7a), Hex(0x4a5048));
+        cairo_rectangle(cr, 230, 70, 30, road - 78);
+        p.Vertical(70, road, Hex(0x9fdcff), Hex(0x5ab0f0), 0.85);
+        p.Ellipse(245, road - 4, 55, 9);
         return p.Fill(Hex(0x7fd0ff));
     }
     if (n == "Bg5_Up.png") {  // a castle on the hill
