@@ -8,7 +8,7 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl libpq-dev postgresql
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-core fonts-nanum
+  libcairo2-dev fonts-noto-core fonts-nanum fonts-material-design-icons-iconfont
   xvfb xauth
   default-jdk-headless
 )

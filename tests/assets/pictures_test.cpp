@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/assets/asset_files.h"
+#include "tools/assets/picture_art.h"
 
 namespace assets_test {
 namespace {
@@ -219,6 +220,115 @@ TEST_F(PictureManifest, LayoutsFitTheDesignArea) {
          }},
     };
     for (const auto& fit : fits) EXPECT_TRUE(fit.holds()) << fit.what;
+}
+
+// --- The drawn art under hd/ -------------------------------------------------
+
+class PictureArt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::optional<std::string> text = ReadFile(AssetPath("pictures.json"));
+        entries_ = new std::vector<zdart::Entry>(zdart::ReadManifest(text.value_or("")));
+    }
+    static void TearDownTestSuite() {
+        delete entries_;
+        entries_ = nullptr;
+    }
+    static const zdart::Entry& Find(const std::string& name) {
+        static const zdart::Entry kNone;
+        for (const zdart::Entry& e : *entries_) {
+            if (e.name == name) return e;
+        }
+        ADD_FAILURE() << name << " is not in the manifest";
+        return kNone;
+    }
+    static zdart::Image Drawn(const std::string& name) { return zdart::Draw(Find(name)); }
+    static std::vector<zdart::Entry>* entries_;
+};
+std::vector<zdart::Entry>* PictureArt::entries_ = nullptr;
+
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 255; }
+
+// The committed PNGs are what the generator draws, at 2 pixels a point; channels
+// may differ by a rounding step of the PNG round trip.
+TEST_F(PictureArt, CommittedFilesMatchTheGenerator) {
+    ASSERT_FALSE(entries_->empty());
+    size_t bytes = 0;
+    for (const zdart::Entry& entry : *entries_) {
+        const std::string path = AssetPath("hd/" + entry.name);
+        zdart::Image stored;
+        if (!zdart::ReadPng(path, &stored)) {
+            ADD_FAILURE() << entry.name << " has no PNG under assets/hd: build zd_picture_art_files";
+            continue;
+        }
+        bytes += ReadFile(path).value_or("").size();
+        const zdart::Image drawn = zdart::Draw(entry);
+        ASSERT_EQ(drawn.width, static_cast<int>(std::lround(entry.width * 2))) << entry.name;
+        if (stored.width != drawn.width || stored.height != drawn.height) {
+            ADD_FAILURE() << entry.name << " is " << stored.width << " x " << stored.height << " pixels, the generator draws "
+                          << drawn.width << " x " << drawn.height;
+            continue;
+        }
+        size_t far = 0;
+        for (size_t i = 0; i < drawn.pixels.size(); ++i) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = static_cast<int>(Channel(stored.pixels[i], shift));
+                const int b = static_cast<int>(Channel(drawn.pixels[i], shift));
+                if (std::abs(a - b) > 2) {
+                    ++far;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(far, 0u) << entry.name << ": pixels differ from the generator; build zd_picture_art_files";
+    }
+    EXPECT_LT(bytes, 6u * 1024 * 1024) << "the pictures should stay small";
+}
+
+// What the game relies on when it draws them.
+TEST_F(PictureArt, ReadsAsWhatItShows) {
+    auto maxAlpha = [](const zdart::Image& image) {
+        uint32_t most = 0;
+        for (uint32_t p : image.pixels) most = std::max(most, p >> 24);
+        return most;
+    };
+    auto differ = [](const zdart::Image& a, const zdart::Image& b) { return a.pixels != b.pixels; };
+    // Mean difference of the left and right edge columns: small when the layer tiles.
+    auto seam = [](const zdart::Image& image) {
+        double total = 0;
+        for (int y = 0; y < image.height; ++y) {
+            const uint32_t l = image.pixels[static_cast<size_t>(y) * image.width];
+            const uint32_t r = image.pixels[static_cast<size_t>(y) * image.width + image.width - 1];
+            for (int shift = 0; shift < 32; shift += 8) {
+                total += std::abs(static_cast<int>(Channel(l, shift)) - static_cast<int>(Channel(r, shift)));
+            }
+        }
+        return total / (image.height * 4.0);
+    };
+    // The heroes behind the circle and under the aura show through them.
+    for (const char* name : {"Magic_circle_01.png", "Magic_circle_04.png", "monster_effect.png", "F1_skillEffect_1.png"}) {
+        EXPECT_LT(maxAlpha(Drawn(name)), 230u) << name << " should be translucent";
+    }
+    // Frames of a walk or a strike differ, so the motion shows.
+    const std::vector<std::pair<const char*, const char*>> motions = {
+        {"F1_man_walk_1.png", "F1_man_walk_2.png"}, {"F1_man_crash_1.png", "F1_man_crash_3.png"},
+        {"F2_woman_walk_1.png", "F2_woman_walk_2.png"}, {"F2_woman_heal_1.png", "F2_woman_heal_2.png"},
+        {"Summon_Walk01.png", "Summon_Walk02.png"}, {"zombie1_01.png", "zombie1_02.png"},
+        {"Magic_circle_01.png", "Magic_circle_02.png"}, {"Jombie_Dog01_1.png", "Jombie_Dog01_2.png"},
+        // Heroes, kinds and grades look different from each other.
+        {"F1_man_walk_1.png", "F2_woman_walk_1.png"}, {"zombie1_01.png", "zombie2_01.png"},
+        {"1_Monster1_01.png", "5_Monster1_01.png"}, {"F1_man_walk_1.png", "F8_man_walk_1.png"},
+        // The four counters and the pips of each level state.
+        {"ZombieBar.png", "GoldBar.png"}, {"GoldBar.png", "DevilBar.png"}, {"DevilBar.png", "GemBar.png"},
+        {"Energy_Empty.png", "Energy_Yellow.png"}, {"Energy_Yellow.png", "Energy_Green.png"},
+        {"Energy_Green.png", "Energy_Black.png"}, {"buy_btn.png", "buy_btn_t.png"}};
+    for (const auto& [a, b] : motions) EXPECT_TRUE(differ(Drawn(a), Drawn(b))) << a << " looks like " << b;
+    // Scrolling layers wrap without a seam.
+    for (const zdart::Entry& entry : *entries_) {
+        if (entry.name.rfind("Bg_Game_", 0) != 0) continue;
+        EXPECT_LT(seam(zdart::Draw(entry)), 3.0) << entry.name << " shows a seam";
+    }
+    EXPECT_EQ(maxAlpha(Drawn("blank.png")), 0u) << "the missing-picture stand-in shows nothing";
 }
 
 }  // namespace

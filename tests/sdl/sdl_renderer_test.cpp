@@ -247,9 +247,17 @@ TEST_F(SdlRendererTest, SpritesFollowAnchorFlipRotationScaleOpacityAndTint) {
     EXPECT_PRED2(Close, At(235, 335), kBlack);
 }
 
-TEST_F(SdlRendererTest, PlaceholdersShowTheKindColourARimAndTheLabel) {
+// Name labels are for content work: off in the player, on with ZD_PICTURE_LABELS=1.
+TEST_F(SdlRendererTest, PlaceholdersShowTheKindColourARimAndTheLabelOnlyWhenAsked) {
     AddSprite("hero_box.png", 50, 50);
     AddSprite("plain.png", 250, 50);
+    auto captionInk = [&] {
+        return CountPixels(eng::Rect(90, 65, 40, 30), [](const Color4B& c) { return c.r > 200 && c.g > 200; });
+    };
+    renderer_->setPictureLabels(false);
+    Draw();
+    EXPECT_EQ(captionInk(), 0) << "a player sees no file-like names";
+    renderer_->setPictureLabels(true);
     Draw();
     const Color4B hero(0x3b, 0x82, 0xf6, 255);
     EXPECT_PRED3(Near, At(60, 80), hero, 2);  // left of the caption
@@ -259,8 +267,7 @@ TEST_F(SdlRendererTest, PlaceholdersShowTheKindColourARimAndTheLabel) {
     EXPECT_LT(rim.b, hero.b - 40) << Str(rim);
     EXPECT_PRED2(Close, At(50.5f, 50.5f), kBlack);
     // The caption is drawn in the middle (white on a dark kind).
-    int ink = CountPixels(eng::Rect(90, 65, 40, 30), [](const Color4B& c) { return c.r > 200 && c.g > 200; });
-    EXPECT_GT(ink, 10);
+    EXPECT_GT(captionInk(), 10);
     // A picture without a caption has none.
     EXPECT_EQ(CountPixels(eng::Rect(252, 52, 36, 36), [](const Color4B& c) { return c.r > 200; }), 0);
 }

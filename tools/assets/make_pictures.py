@@ -3,7 +3,8 @@
 
 Every picture the game asks for is declared once here, frame ranges included,
 with its size in design points (394 x 700, origin bottom left). The placeholder
-renderer draws a box of the kind's colour with the label where it fits.
+renderer draws a box of the kind's colour (and the label with ZD_PICTURE_LABELS=1)
+where no PNG of the name exists; zd_picture_gen draws the PNGs from this manifest.
 
     tools/assets/make_pictures.py           rewrite both files
     tools/assets/make_pictures.py --check   exit 1 when they are out of date

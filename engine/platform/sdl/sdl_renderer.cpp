@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/director.h"
@@ -586,6 +587,41 @@ const SdlRenderer::Glyph* SdlRenderer::glyph(TTF_Font* f, unsigned codepoint) {
     return (glyphs_[key] = g).image ? &glyphs_[key] : nullptr;
 }
 
+bool SdlRenderer::pictureLabelsFromEnvironment() {
+    const char* env = std::getenv("ZD_PICTURE_LABELS");
+    return env != nullptr && std::strcmp(env, "1") == 0;
+}
+
+void SdlRenderer::setPictureLabels(bool shown) {
+    if (shown == pictureLabels_) return;
+    pictureLabels_ = shown;
+    for (auto& [name, t] : pictures_) freeTexture(t);
+    pictures_.clear();
+}
+
+void SdlRenderer::paintPictureLabel(SDL_Surface* s, const PictureInfo& info, float scale) {
+    const std::string fontPath = info.label.empty() ? std::string() : placeholderFontPath();
+    if (fontPath.empty()) return;
+    // The largest of a few sizes that fits inside the rim.
+    TTF_Font* f = nullptr;
+    for (float pt : {11.0f, 9.0f, 7.0f}) {
+        TTF_Font* candidate = font(fontPath, static_cast<int>(std::lround(pt * scale)), 0);
+        int tw = 0, th = 0;
+        if (candidate && TTF_SizeUTF8(candidate, info.label.c_str(), &tw, &th) == 0 && tw <= s->w - 4 &&
+            th <= s->h - 2) {
+            f = candidate;
+            break;
+        }
+    }
+    if (!f) return;
+    int lum = (info.color.r * 299 + info.color.g * 587 + info.color.b * 114) / 1000;
+    SDL_Color ink = lum > 150 ? SDL_Color{20, 20, 20, 255} : SDL_Color{255, 255, 255, 255};
+    if (SDL_Surface* text = TTF_RenderUTF8_Blended(f, info.label.c_str(), ink)) {
+        blendOver(s, text, (s->w - text->w) / 2, (s->h - text->h) / 2, 255);
+        SDL_FreeSurface(text);
+    }
+}
+
 const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
     const float scale = pixelScale();
     auto it = pictures_.find(info.name);
@@ -601,8 +637,35 @@ const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
     if (info.source == PictureInfo::Source::Png) {
         SDL_Surface* s = IMG_Load(info.path.c_str());
         if (!s) log("SDL renderer: cannot load %s (%s)", info.path.c_str(), IMG_GetError());
+        if (s && pictureLabels_) {
+            SDL_Surface* canvas = newSurface(s->w, s->h);
+            if (canvas) {
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(s, nullptr, canvas, nullptr);
+                const float artScale = PictureRegistry::getInstance().getPixelScale();
+                paintPictureLabel(canvas, info, artScale);
+                SDL_FreeSurface(s);
+                s = canvas;
+            }
+        }
+        // Art drawn for a finer screen is filtered down once here rather than on every draw.
+        const int w = static_cast<int>(std::lround(info.size.width * scale));
+        const int h = static_cast<int>(std::lround(info.size.height * scale));
+        const bool shrink = s && w > 0 && h > 0 && w < s->w && h < s->h;
+        if (shrink) {
+            SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_Surface* small = src ? newSurface(w, h) : nullptr;
+            if (small && SDL_SoftStretchLinear(src, nullptr, small, nullptr) == 0) {
+                SDL_FreeSurface(s);
+                s = small;
+                small = nullptr;
+            }
+            if (small) SDL_FreeSurface(small);
+            if (src) SDL_FreeSurface(src);
+        }
         t = makeTexture(s);
-        t.fixed = true;
+        t.fixed = !shrink;
+        t.scale = scale;
         if (s) SDL_FreeSurface(s);
     } else {
         int w = std::clamp(static_cast<int>(std::lround(info.size.width * scale)), 1, kMaxTextureSide);
@@ -610,27 +673,7 @@ const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
         SDL_Surface* s = newSurface(w, h);
         if (s) {
             paintPlaceholder(s, info.color, scale);
-            TTF_Font* f = nullptr;
-            std::string fontPath = info.label.empty() ? std::string() : placeholderFontPath();
-            // The largest of a few sizes that fits inside the rim.
-            for (float pt : {11.0f, 9.0f, 7.0f}) {
-                if (fontPath.empty()) break;
-                TTF_Font* candidate = font(fontPath, static_cast<int>(std::lround(pt * scale)), 0);
-                int tw = 0, th = 0;
-                if (candidate && TTF_SizeUTF8(candidate, info.label.c_str(), &tw, &th) == 0 && tw <= w - 4 &&
-                    th <= h - 2) {
-                    f = candidate;
-                    break;
-                }
-            }
-            if (f) {
-                int lum = (info.color.r * 299 + info.color.g * 587 + info.color.b * 114) / 1000;
-                SDL_Color ink = lum > 150 ? SDL_Color{20, 20, 20, 255} : SDL_Color{255, 255, 255, 255};
-                if (SDL_Surface* text = TTF_RenderUTF8_Blended(f, info.label.c_str(), ink)) {
-                    blendOver(s, text, (w - text->w) / 2, (h - text->h) / 2, info.color.a);
-                    SDL_FreeSurface(text);
-                }
-            }
+            if (pictureLabels_) paintPictureLabel(s, info, scale);
             t = makeTexture(s);
             SDL_FreeSurface(s);
         }

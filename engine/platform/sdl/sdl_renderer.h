@@ -63,6 +63,10 @@ public:
     void fillRect(const Rect& designRect, const Color4B& color);
     void drawText(const std::string& text, const Vec2& designCenter, float size, const Color4B& color);
 
+    // Name labels over pictures, for content work; off unless ZD_PICTURE_LABELS=1.
+    void setPictureLabels(bool shown);
+    bool pictureLabels() const { return pictureLabels_; }
+
     // A copy of the last drawn frame (caller frees with SDL_FreeSurface); null on failure.
     SDL_Surface* readFrame();
 
@@ -77,7 +81,7 @@ private:
         int w = 0;
         int h = 0;
         float scale = 0.0f;  // pixels per design point it was built for (placeholders)
-        bool fixed = false;  // real art: scaled when drawn, never rebuilt
+        bool fixed = false;  // real art at its own size: scaled when drawn, never rebuilt
     };
     struct LabelTexture {
         Texture texture;
@@ -126,6 +130,8 @@ private:
                   const Color4B& color, bool flipX, bool flipY);
 
     const Texture* picture(const PictureInfo& info);
+    void paintPictureLabel(SDL_Surface* s, const PictureInfo& info, float scale);
+    static bool pictureLabelsFromEnvironment();
     // *margin: points of canvas around the label's box on each side.
     const Texture* labelTexture(Label* label, float scale, float* margin);
     const Texture& softDot();
@@ -152,6 +158,7 @@ private:
     float scaleY_ = 1.0f;
 
     std::unordered_map<std::string, Texture> pictures_;
+    bool pictureLabels_ = pictureLabelsFromEnvironment();
     std::unordered_map<const Label*, LabelTexture> labels_;
     std::map<FontKey, TTF_Font*> fonts_;
     std::map<std::pair<TTF_Font*, unsigned>, Glyph> glyphs_;
