@@ -1068,9 +1068,8 @@ const Rgb kParchment = AtLuminance(Hex(0xf0dca8), 0.78);  // black, dark red, br
 const Rgb kSlate = AtLuminance(Hex(0x2a3b55), 0.035);      // white and light text
 const Rgb kBrownRim = Hex(0x7a4a1e);
 const Rgb kSlateRim = Hex(0x8aa0c0);
-// List rows carry white and yellow text in some lists and black and brown in
-// others on the same pictures: a middle tone keeps both kinds readable.
-constexpr double kRowLuminance = 0.2;
+// Every list writes dark titles, brown values and descriptions on its rows.
+constexpr double kRowLuminance = 0.72;
 
 void DrawFace(Painter& p, const Look& look, double scale) {
     cairo_save(p.cr);
@@ -1276,8 +1275,8 @@ void DrawButton(Painter& p) {
     }
     if (Starts(n, "Pink_Btn")) return Button(p, AtLuminance(Hex(0xff8fb8), 0.55), pressed);   // black caption
     if (Starts(n, "Violet_Btn")) return Button(p, AtLuminance(Hex(0xc9a0ff), 0.55), pressed);  // black caption
-    // Row buttons carry white captions in some lists and black ones in the shop: a middle tone.
-    if (Starts(n, "buy_btn")) return Button(p, AtLuminance(Hex(pressed ? 0x8a8a8a : 0x2e9e4a), 0.175), false);
+    // Row buttons carry white and yellow captions; the shop's black ones have a white outline.
+    if (Starts(n, "buy_btn")) return Button(p, face(pressed ? 0x8a8a8a : 0x2e9e4a), false);
     if (Starts(n, "Main")) return Button(p, Starts(n, "MainSelect") ? face(0xd08a1a) : face(0x3a5a8a), false, 6);
     if (Starts(n, "Word_Nextbt")) {
         Button(p, face(0x1e88e5), pressed);
@@ -1305,10 +1304,16 @@ void DrawPanel(Painter& p) {
         const Rgb c = AtLuminance(Hex(it->second), kRowLuminance);
         return Panel(p, c, Dark(c, 0.5), 6);
     }
-    if (n == "GDPR_P.png") {  // the white heading sits on a dark band, the notice on parchment
+    if (n == "GDPR_P.png") {  // the brown heading on a deeper band, the notice on parchment
         Panel(p, kParchment, kBrownRim, 12);
         p.RoundRect(4, 4, p.w - 8, 48, 9);
-        return p.Fill(kSlate);
+        return p.Fill(AtLuminance(Hex(0xf0c878), 0.55));
+    }
+    if (n == "Tip_Bg.png") {  // the ticker runs in from the edges: a square band, rims top and bottom
+        cairo_rectangle(p.cr, 0, 0, p.w, p.h);
+        p.Fill(kSlate);
+        p.Line(0, 0.75, p.w, 0.75, kSlateRim, 1.5);
+        return p.Line(0, p.h - 0.75, p.w, p.h - 0.75, kSlateRim, 1.5);
     }
     for (const char* light : {"PopupBg", "Word_Big", "MessageBg", "Word_middle", "Word_Short"}) {
         if (Starts(n, light)) return Panel(p, kParchment, kBrownRim, std::min(12.0, p.h * 0.3));
@@ -1743,18 +1748,16 @@ void Dispatch(Painter& p) {
     if (Starts(n, "Flower_jombie")) return DrawFlower(p, NumberIn(n), p.e.frame % 2 == 1);
     if (kind == "hero" || kind == "npc") return DrawNpc(p);
     if (kind == "portrait") return DrawPortrait(p);
-    if (kind == "effect") return DrawEffect(p);
+    if (kind == "effect" || kind == "night_sky") return DrawEffect(p);
     if (kind == "icon") return DrawIcon(p);
-    if (kind == "button") return DrawButton(p);
-    if (kind == "panel") return DrawPanel(p);
+    if (kind == "button" || kind == "button_light") return DrawButton(p);
+    if (n == "Setting_Pause_Bg.png") return DrawSettingsBackdrop(p);
+    if (kind == "panel" || kind == "panel_light" || kind == "panel_dark") return DrawPanel(p);
     if (kind == "background") return DrawBackground(p);
     if (kind == "scenery") return DrawSceneryPart(p);
     if (kind == "text") return DrawText(p);
     if (kind == "dimmer") return DrawDimmer(p, 0.6);
-    if (kind == "popup_backdrop") {
-        if (n == "Setting_Pause_Bg.png") return DrawSettingsBackdrop(p);
-        return DrawPopupBackdrop(p, 280, 505);  // the games-service and cloud panels
-    }
+    if (kind == "popup_backdrop") return DrawPopupBackdrop(p, 280, 505);  // the games-service and cloud panels
     if (kind == "backdrop_light") return DrawBackground(p);
     DrawMisc(p);
 }
