@@ -9,6 +9,7 @@
 // game_tick.cpp, game_combat.cpp, game_stages.cpp, game_heroes.cpp,
 // game_summons.cpp, game_input.cpp, game_hud.cpp, game_tutorials.cpp and
 // game_backgrounds.cpp.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,10 @@ private:
     eng::Sprite* AddMagicSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& at,
                                 eng::Node* parent = nullptr);
     void MakeMagicPictures(int magic);
+    // The update's movement and contacts; the update then forgets what it remembered.
+    void UpdateContacts();
+    // SkillManager::GetMonsterItem, remembered until the end of the update.
+    MonsterItem* MonsterItemInUpdate(int slot);
     // Monster sprite pieces fitted to its picture: HP bar, shadow width, aura size.
     void FitMonsterParts(eng::Sprite* sprite);
     void StartMonsterWalk(eng::Sprite* sprite, const MonsterItem* monster);
@@ -341,6 +346,16 @@ private:
     eng::Vector<eng::Sprite> m_arBean;
     eng::Vector<eng::Sprite> m_arMisile;
     eng::Vector<eng::Sprite> m_arMagic;
+    // Within one update: the lists as the contact checks saw them last, and the
+    // monsters' records by slot, so no check copies a list or walks the records.
+    eng::VectorSnapshot<ZombieItem> m_zombiesInUpdate;
+    eng::VectorSnapshot<eng::Sprite> m_monstersForZombies;
+    eng::VectorSnapshot<eng::Sprite> m_monstersForBeans;
+    eng::VectorSnapshot<eng::Sprite> m_misilesForZombies;
+    eng::VectorSnapshot<eng::Sprite> m_beansInUpdate;
+    std::array<MonsterItem*, 8> m_monsterItemBySlot{};
+    std::array<bool, 8> m_monsterItemKnown{};
+    bool m_bInUpdate = false;
     eng::Sprite* m_pMan = nullptr;
     eng::Sprite* m_pManShadow = nullptr;
     eng::Sprite* m_pWoman = nullptr;

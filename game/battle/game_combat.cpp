@@ -277,12 +277,11 @@ void Game::CheckSummonCatch(ZombieItem* zombie) {
 }
 
 void Game::CheckMonsterHit(ZombieItem* zombie) {
-    SkillManager* skills = SkillManager::getInstance();
-    const auto monsters = m_arBattleMonster;
-    for (const auto& monster : monsters) {
+    if (zombie->bKnockBack || zombie->bDie) return;
+    for (const auto& monster : m_monstersForZombies.of(m_arBattleMonster)) {
         eng::Sprite* sprite = zombie->pSprite;
         if (zombie->bKnockBack || zombie->bDie) return;
-        MonsterItem* item = skills->GetMonsterItem(monster->getTag());
+        MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
         if (!FullyShown(monster) || !FullyShown(sprite)) continue;
         if (!Meets(MonsterBox(monster), sprite->getBoundingBox())) continue;
@@ -297,8 +296,7 @@ void Game::CheckMonsterHit(ZombieItem* zombie) {
 
 void Game::CheckMisileHit(ZombieItem* zombie) {
     const unsigned long long frame = eng::Director::getInstance()->getFrameCount();
-    const auto misiles = m_arMisile;
-    for (const auto& misile : misiles) {
+    for (const auto& misile : m_misilesForZombies.of(m_arMisile)) {
         eng::Sprite* sprite = zombie->pSprite;
         // A zombie struck earlier in this frame takes no second blow now.
         if (zombie->bDie || (zombie->bKnockBack && zombie->nHitFrame == frame)) return;
@@ -406,10 +404,8 @@ void Game::CheckBeanHit(eng::Sprite* bean) {
                                               eng::CallFuncN::create([this](eng::Node* n) { BeanMoveFinished(n); })));
     };
 
-    SkillManager* skills = SkillManager::getInstance();
-    const auto monsters = m_arBattleMonster;
-    for (const auto& monster : monsters) {
-        MonsterItem* item = skills->GetMonsterItem(monster->getTag());
+    for (const auto& monster : m_monstersForBeans.of(m_arBattleMonster)) {
+        MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
         if (!Meets(MonsterBeanBox(monster), box)) continue;
         spend();
