@@ -10,6 +10,7 @@
 // game_summons.cpp, game_input.cpp, game_hud.cpp, game_tutorials.cpp and
 // game_backgrounds.cpp.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/core/menu.h"
 #include "engine/core/node.h"
 #include "engine/core/particle_system.h"
+#include "engine/core/rect_grid.h"
 #include "engine/core/ref.h"
 #include "engine/core/sprite.h"
 #include "game/battle/zombie_item.h"
@@ -283,6 +285,29 @@ private:
     eng::Sprite* AddMagicSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& at,
                                 eng::Node* parent = nullptr);
     void MakeMagicPictures(int magic);
+    // A list the contact checks of one update walk, and a grid of its contact boxes.
+    struct ContactList {
+        eng::VectorSnapshot<eng::Sprite> snapshot;
+        eng::RectGrid grid;
+        bool gridCurrent = false;
+        std::vector<uint32_t> near;
+        void Clear() {
+            snapshot.clear();
+            gridCurrent = false;
+        }
+    };
+    // The list as the checks see it, and in `near` the indices, ascending, of the items
+    // that may touch `box`: those `mayTouch` lets through (it may never let one through
+    // that a check of this update would take) whose `boxOf` meets it. `near` is null
+    // when every item must be tested (outside the update, where things move between
+    // checks, or while the list is short).
+    template <class MayTouch>
+    const std::vector<eng::RefPtr<eng::Sprite>>& NearContacts(ContactList& contacts,
+                                                               const eng::Vector<eng::Sprite>& list,
+                                                               eng::Rect (*boxOf)(const eng::Node*),
+                                                               MayTouch mayTouch, const eng::Rect& box,
+                                                               const std::vector<uint32_t>*& near);
+    std::function<bool(const eng::Sprite*)> MonsterMayTouch();
     // The update's movement and contacts; the update then forgets what it remembered.
     void UpdateContacts();
     // SkillManager::GetMonsterItem, remembered until the end of the update.
@@ -349,9 +374,9 @@ private:
     // Within one update: the lists as the contact checks saw them last, and the
     // monsters' records by slot, so no check copies a list or walks the records.
     eng::VectorSnapshot<ZombieItem> m_zombiesInUpdate;
-    eng::VectorSnapshot<eng::Sprite> m_monstersForZombies;
-    eng::VectorSnapshot<eng::Sprite> m_monstersForBeans;
-    eng::VectorSnapshot<eng::Sprite> m_misilesForZombies;
+    ContactList m_monstersForZombies;
+    ContactList m_monstersForBeans;
+    ContactList m_misilesForZombies;
     eng::VectorSnapshot<eng::Sprite> m_beansInUpdate;
     std::array<MonsterItem*, 8> m_monsterItemBySlot{};
     std::array<bool, 8> m_monsterItemKnown{};

@@ -27,6 +27,31 @@ constexpr float kCriticalFactor = 1.5f;
 
 bool IsCritical() { return GameLogicManager::getInstance()->IsCriticalAtk(); }
 bool Meets(const eng::Rect& a, const eng::Rect& b) { return a.intersectsRect(b); }
+
+// Lists at least this long are searched through a grid of their boxes.
+constexpr size_t kGridFrom = 16;
+
+// The items of a contact list that may meet a box, in list order. After a contact
+// every later item is visited: the blow may have moved what tests against them.
+class ContactWalk {
+public:
+    ContactWalk(const std::vector<eng::RefPtr<eng::Sprite>>& items, const std::vector<uint32_t>* near)
+        : items_(items), near_(near) {}
+    eng::Sprite* Next() {
+        if (near_ != nullptr) {
+            if (k_ >= near_->size()) return nullptr;
+            next_ = (*near_)[k_++];
+        }
+        return next_ < items_.size() ? items_[next_++].get() : nullptr;
+    }
+    void Everyone() { near_ = nullptr; }
+
+private:
+    const std::vector<eng::RefPtr<eng::Sprite>>& items_;
+    const std::vector<uint32_t>* near_;
+    size_t k_ = 0;
+    size_t next_ = 0;
+};
 bool FullyShown(const eng::Node* node) { return node->getOpacity() == 255; }
 
 // Contact rectangles, from a node's position and content size.
@@ -276,15 +301,53 @@ void Game::CheckSummonCatch(ZombieItem* zombie) {
                                                 eng::MoveBy::create(3.0f, eng::Vec2(-200 - w, RandomF(-30, 30)))));
 }
 
+template <class MayTouch>
+const std::vector<eng::RefPtr<eng::Sprite>>& Game::NearContacts(ContactList& contacts,
+                                                                 const eng::Vector<eng::Sprite>& list,
+                                                                 eng::Rect (*boxOf)(const eng::Node*),
+                                                                 MayTouch mayTouch, const eng::Rect& box,
+                                                                 const std::vector<uint32_t>*& near) {
+    if (!contacts.snapshot.current(list)) contacts.gridCurrent = false;
+    const auto& items = contacts.snapshot.of(list);
+    near = nullptr;
+    if (!m_bInUpdate || items.size() < kGridFrom) return items;
+    // Nothing a list holds moves during the checks of one update (moves are actions).
+    if (!contacts.gridCurrent) {
+        contacts.grid.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (mayTouch(items[i].get())) contacts.grid.add(static_cast<uint32_t>(i), boxOf(items[i].get()));
+        }
+        contacts.grid.build();
+        contacts.gridCurrent = true;
+    }
+    contacts.grid.query(box, contacts.near);
+    near = &contacts.near;
+    return items;
+}
+
+// Monsters out of the fight or in a hit's recoil take no blow; neither comes back
+// within an update (both end in actions).
+std::function<bool(const eng::Sprite*)> Game::MonsterMayTouch() {
+    return [this](const eng::Sprite* monster) {
+        const MonsterItem* item = MonsterItemInUpdate(monster->getTag());
+        return item != nullptr && item->bBattle && !item->bDamageAni;
+    };
+}
+
 void Game::CheckMonsterHit(ZombieItem* zombie) {
     if (zombie->bKnockBack || zombie->bDie) return;
-    for (const auto& monster : m_monstersForZombies.of(m_arBattleMonster)) {
+    const std::vector<uint32_t>* near = nullptr;
+    const auto& monsters = NearContacts(m_monstersForZombies, m_arBattleMonster, MonsterBox, MonsterMayTouch(),
+                                        zombie->pSprite->getBoundingBox(), near);
+    ContactWalk walk(monsters, near);
+    while (eng::Sprite* monster = walk.Next()) {
         eng::Sprite* sprite = zombie->pSprite;
         if (zombie->bKnockBack || zombie->bDie) return;
         MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
         if (!FullyShown(monster) || !FullyShown(sprite)) continue;
         if (!Meets(MonsterBox(monster), sprite->getBoundingBox())) continue;
+        walk.Everyone();
 
         const bool critical = IsCritical();
         const double damage = std::max(0.0, SkillManager::GetMonsterAtk(item) * (critical ? kCriticalFactor : 1.0f));
@@ -296,12 +359,19 @@ void Game::CheckMonsterHit(ZombieItem* zombie) {
 
 void Game::CheckMisileHit(ZombieItem* zombie) {
     const unsigned long long frame = eng::Director::getInstance()->getFrameCount();
-    for (const auto& misile : m_misilesForZombies.of(m_arMisile)) {
+    const std::vector<uint32_t>* near = nullptr;
+    // A spent missile never comes back to life within an update.
+    auto live = [](const eng::Sprite* misile) { return misile->getTag() == kTagLive; };
+    const auto& misiles =
+        NearContacts(m_misilesForZombies, m_arMisile, MisileBox, live, zombie->pSprite->getBoundingBox(), near);
+    ContactWalk walk(misiles, near);
+    while (eng::Sprite* misile = walk.Next()) {
         eng::Sprite* sprite = zombie->pSprite;
         // A zombie struck earlier in this frame takes no second blow now.
         if (zombie->bDie || (zombie->bKnockBack && zombie->nHitFrame == frame)) return;
         if (misile->getTag() != kTagLive || !FullyShown(sprite)) continue;
         if (!Meets(MisileBox(misile), sprite->getBoundingBox())) continue;
+        walk.Everyone();
 
         if (m_bMsgGame) PlayMsgMonsterHit(zombie, 0.05f);
         misile->setTag(kTagSpent);
@@ -404,7 +474,10 @@ void Game::CheckBeanHit(eng::Sprite* bean) {
                                               eng::CallFuncN::create([this](eng::Node* n) { BeanMoveFinished(n); })));
     };
 
-    for (const auto& monster : m_monstersForBeans.of(m_arBattleMonster)) {
+    const std::vector<uint32_t>* near = nullptr;
+    ContactWalk walk(NearContacts(m_monstersForBeans, m_arBattleMonster, MonsterBeanBox, MonsterMayTouch(), box, near),
+                     near);
+    while (eng::Sprite* monster = walk.Next()) {
         MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
         if (!Meets(MonsterBeanBox(monster), box)) continue;

@@ -326,9 +326,9 @@ void Game::update(float dt) {
     UpdateContacts();
     m_bInUpdate = false;
     m_zombiesInUpdate.clear();
-    m_monstersForZombies.clear();
-    m_monstersForBeans.clear();
-    m_misilesForZombies.clear();
+    m_monstersForZombies.Clear();
+    m_monstersForBeans.Clear();
+    m_misilesForZombies.Clear();
     m_beansInUpdate.clear();
     m_monsterItemKnown.fill(false);
 }
