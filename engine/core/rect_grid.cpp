@@ -96,6 +96,7 @@ void RectGrid::build() {
                 cellItems_[fill[static_cast<size_t>(y * cols_ + x)]++] = static_cast<uint32_t>(i);
     }
     seen_.assign(ids_.empty() ? 0 : *std::max_element(ids_.begin(), ids_.end()) + 1, 0);
+    gone_.assign(seen_.size(), 0);
     stamp_ = 0;
 }
 
@@ -105,7 +106,7 @@ void RectGrid::query(const Rect& rect, std::vector<uint32_t>& out) const {
     if (!spanOf(rect, span)) {
         // No place to look: test them all.
         for (size_t i = 0; i < rects_.size(); ++i) {
-            if (rects_[i].intersectsRect(rect)) out.push_back(ids_[i]);
+            if (!gone_[ids_[i]] && rects_[i].intersectsRect(rect)) out.push_back(ids_[i]);
         }
         std::sort(out.begin(), out.end());
         return;
@@ -116,7 +117,7 @@ void RectGrid::query(const Rect& rect, std::vector<uint32_t>& out) const {
     }
     auto consider = [&](uint32_t i) {
         const uint32_t id = ids_[i];
-        if (seen_[id] == stamp_) return;
+        if (seen_[id] == stamp_ || gone_[id]) return;
         seen_[id] = stamp_;
         if (rects_[i].intersectsRect(rect)) out.push_back(id);
     };

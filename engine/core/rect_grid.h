@@ -17,6 +17,10 @@ public:
     void add(uint32_t id, const Rect& rect);
     // After the last add, before the first query.
     void build();
+    // The rectangle of that id is found no more (until the next build).
+    void remove(uint32_t id) {
+        if (id < gone_.size()) gone_[id] = 1;
+    }
     // Ids, ascending, of the rectangles that intersect `rect`.
     void query(const Rect& rect, std::vector<uint32_t>& out) const;
 
@@ -36,6 +40,7 @@ private:
     std::vector<char> placed_;
     std::vector<uint32_t> fill_;
     mutable std::vector<uint32_t> seen_;
+    std::vector<char> gone_;
     mutable uint32_t stamp_ = 0;
     float left_ = 0, bottom_ = 0, cellW_ = 1, cellH_ = 1;
     int cols_ = 1, rows_ = 1;

@@ -45,6 +45,8 @@ public:
         return next_ < items_.size() ? items_[next_++].get() : nullptr;
     }
     void Everyone() { near_ = nullptr; }
+    // Where the last item stood in the list.
+    size_t Index() const { return next_ - 1; }
 
 private:
     const std::vector<eng::RefPtr<eng::Sprite>>& items_;
@@ -353,6 +355,7 @@ void Game::CheckMonsterHit(ZombieItem* zombie) {
         const double damage = std::max(0.0, SkillManager::GetMonsterAtk(item) * (critical ? kCriticalFactor : 1.0f));
         ZombieDamageDo(zombie, damage, critical, 3);
         MonsgterDamageDo(item, monster, zombie->nAtk);
+        m_monstersForZombies.grid.remove(static_cast<uint32_t>(walk.Index()));  // in its recoil now
         SummonCallAni();
     }
 }
@@ -475,8 +478,8 @@ void Game::CheckBeanHit(eng::Sprite* bean) {
     };
 
     const std::vector<uint32_t>* near = nullptr;
-    ContactWalk walk(NearContacts(m_monstersForBeans, m_arBattleMonster, MonsterBeanBox, MonsterMayTouch(), box, near),
-                     near);
+    const auto& monsters = NearContacts(m_monstersForBeans, m_arBattleMonster, MonsterBeanBox, MonsterMayTouch(), box, near);
+    ContactWalk walk(monsters, near);
     while (eng::Sprite* monster = walk.Next()) {
         MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
@@ -484,6 +487,7 @@ void Game::CheckBeanHit(eng::Sprite* bean) {
         spend();
         PlayEffect("hit1.mp3");
         MonsgterDamageDo(item, monster, damage);
+        m_monstersForBeans.grid.remove(static_cast<uint32_t>(walk.Index()));  // in its recoil now
         return;
     }
     if (m_pMan != nullptr && !IsManDieMode() && !m_bManDown && Meets(BodyBox(m_pMan), box)) {
