@@ -62,4 +62,53 @@ TEST_P(DeterminismTest, TheSameSeedPlaysTheSameFrames) {
 INSTANTIATE_TEST_SUITE_P(EveryMode, DeterminismTest,
                          ::testing::Values(PlayMode::Normal, PlayMode::Run, PlayMode::Summon, PlayMode::Raid));
 
+// A field far busier than play makes, so every list the contact checks walk is long
+// enough for the grid: with and without it, the same frames.
+class CrowdedFieldTest : public BattlePlayTest {
+protected:
+    void TearDown() override {
+        BattlePlayAccess::SetContactGridFrom(16);
+        BattlePlayTest::TearDown();
+    }
+    uint64_t Play(size_t gridFrom) {
+        BattlePlayAccess::SetContactGridFrom(gridFrom);
+        KestuCommon::getInstance()->SetRandomSeed(11);
+        Stat(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e9;
+        Start();
+        StepSeconds(3);
+        BattlePlayAccess play(game_);
+        int n = 0;
+        auto spot = [&n](float x0) {
+            ++n;
+            return eng::Vec2(x0 + static_cast<float>((n * 37) % 200), 391.0f + static_cast<float>((n * 53) % 120));
+        };
+        for (int i = 0; i < 60; ++i) play.AddZombie(i % 2 ? ZOMBIE_TYPE_DOG : ZOMBIE_TYPE_NORMAL, spot(150), 400, 5, 0)->bWalking = false;
+        for (int i = 0; i < 40; ++i) {
+            const int slot = i % 5 + 1;
+            play.AddBattleMonster(slot, spot(60));
+            SkillManager::getInstance()->GetMonsterItem(slot)->bMoving = false;  // they roam
+        }
+        for (int i = 0; i < 30; ++i) play.AddMisile(spot(120) + eng::Vec2(0, 30));
+        for (int i = 0; i < 40; ++i) play.AddBean(spot(100) + eng::Vec2(0, 150));
+        Fingerprint print;
+        for (int frame = 0; frame < 240; ++frame) {
+            Step();
+            if (frame % 10 == 0) eng::visitInDrawOrder(director()->getRunningScene(), print, true);
+        }
+        hits_ = static_cast<int>(Wallet()->nDestroyZ);
+        return print.hash();
+    }
+    int hits_ = 0;
+};
+
+TEST_F(CrowdedFieldTest, TheContactGridChangesNothingTheCheckersSee) {
+    const uint64_t everyPair = Play(static_cast<size_t>(-1));
+    const int kills = hits_;
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Play(16), everyPair);
+    EXPECT_EQ(hits_, kills);
+    EXPECT_GT(kills, 0) << "the crowd fought";
+}
+
 }  // namespace
