@@ -308,6 +308,8 @@ private:
                                                                MayTouch mayTouch, const eng::Rect& box,
                                                                const std::vector<uint32_t>*& near);
     std::function<bool(const eng::Sprite*)> MonsterMayTouch();
+    // Lists at least this long are searched through a grid of their boxes.
+    static size_t s_nContactGridFrom;
     // The update's movement and contacts; the update then forgets what it remembered.
     void UpdateContacts();
     // SkillManager::GetMonsterItem, remembered until the end of the update.

@@ -28,9 +28,6 @@ constexpr float kCriticalFactor = 1.5f;
 bool IsCritical() { return GameLogicManager::getInstance()->IsCriticalAtk(); }
 bool Meets(const eng::Rect& a, const eng::Rect& b) { return a.intersectsRect(b); }
 
-// Lists at least this long are searched through a grid of their boxes.
-constexpr size_t kGridFrom = 16;
-
 // The items of a contact list that may meet a box, in list order. After a contact
 // every later item is visited: the blow may have moved what tests against them.
 class ContactWalk {
@@ -303,6 +300,8 @@ void Game::CheckSummonCatch(ZombieItem* zombie) {
                                                 eng::MoveBy::create(3.0f, eng::Vec2(-200 - w, RandomF(-30, 30)))));
 }
 
+size_t Game::s_nContactGridFrom = 16;
+
 template <class MayTouch>
 const std::vector<eng::RefPtr<eng::Sprite>>& Game::NearContacts(ContactList& contacts,
                                                                  const eng::Vector<eng::Sprite>& list,
@@ -312,7 +311,7 @@ const std::vector<eng::RefPtr<eng::Sprite>>& Game::NearContacts(ContactList& con
     if (!contacts.snapshot.current(list)) contacts.gridCurrent = false;
     const auto& items = contacts.snapshot.of(list);
     near = nullptr;
-    if (!m_bInUpdate || items.size() < kGridFrom) return items;
+    if (!m_bInUpdate || items.size() < s_nContactGridFrom) return items;
     // Nothing a list holds moves during the checks of one update (moves are actions).
     if (!contacts.gridCurrent) {
         contacts.grid.clear();
