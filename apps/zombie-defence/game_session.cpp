@@ -118,6 +118,7 @@ bool GameSession::start(std::string* error) {
 
 void GameSession::stepFrame() {
     if (!started_) return;
+    noticeView_.update(host_->notice());
     eng::Director::getInstance()->step(kFrameSeconds);
     host_->update(kFrameSeconds);
     eng::Clock::advance(kFrameSeconds);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/zombie-defence/notice_view.h"
+
 class Application;
 namespace host { class DesktopHost; }
 
@@ -23,11 +25,12 @@ struct Options {
     std::optional<int64_t> clock;   // wall clock at start (epoch s); none = system clock
     std::string lang;               // desktop host's language answer; empty = its default
     std::string country;            // desktop host's country answer; empty = its default
-    std::string scriptPath;         // timed inputs (headless)
+    std::string scriptPath;         // timed inputs
     bool dumpRecords = false;
     bool dumpScene = false;
     std::string screenshotPath;     // window: save a screenshot here
     double speed = 1.0;             // window: game-time multiplier
+    bool verbose = false;           // every log line on stderr, not only errors
 };
 
 // The data folder used when --data-dir is not given:
@@ -58,8 +61,8 @@ public:
     // a reason in *error when the folder or the store cannot be opened.
     bool start(std::string* error);
 
-    // One 1/60 s frame: the director steps, the host updates, the wall clock
-    // moves with game time.
+    // One 1/60 s frame: the host's notice is put on the scene, the director
+    // steps, the host updates, the wall clock moves with game time.
     void stepFrame();
     double gameTime() const { return gameTime_; }
     int64_t frameCount() const { return frames_; }
@@ -96,6 +99,7 @@ private:
     std::string dataDir_;
     std::unique_ptr<host::DesktopHost> host_;
     std::unique_ptr<Application> app_;
+    NoticeView noticeView_;
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
     bool started_ = false;
