@@ -3,6 +3,7 @@
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/headless_runner.h"
+#include "engine/services/log.h"
 #ifdef ZD_HAVE_WINDOW
 #include "apps/zombie-defence/window.h"
 #endif
@@ -14,13 +15,10 @@ int main(int argc, char** argv) {
         std::cerr << "zombie-defence: " << error << "\n" << UsageText();
         return 2;
     }
+    eng::setLogVerbose(options.verbose);
     if (options.help) {
         std::cout << UsageText();
         return 0;
-    }
-    if (!options.scriptPath.empty() && !options.headless) {
-        std::cerr << "zombie-defence: --script needs --headless\n";
-        return 2;
     }
     if (!options.screenshotPath.empty() && options.headless) {
         std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";
@@ -33,13 +31,15 @@ int main(int argc, char** argv) {
     const int code = RunWindow(options);
     if (code != kRunWindowNoDisplay) return code;
     // RunWindow has said that there is no display.
+    options.headless = true;
+    return RunHeadless(options, "there is no display (--screenshot needs none)");
 #else
     if (!options.screenshotPath.empty()) {
         std::cerr << "zombie-defence: this build has no window to take --screenshot with\n";
         return 2;
     }
     std::cerr << "zombie-defence: this build has no window; running headless\n";
-#endif
     options.headless = true;
-    return RunHeadless(options);
+    return RunHeadless(options, "this build has no window");
+#endif
 }
