@@ -28,6 +28,7 @@ struct Options {
     std::string scriptPath;         // timed inputs
     bool dumpRecords = false;
     bool dumpScene = false;
+    bool summary = false;           // at exit, one line of what happened
     std::string screenshotPath;     // window: save a screenshot here
     double speed = 1.0;             // window: game-time multiplier
     bool verbose = false;           // every log line on stderr, not only errors
@@ -93,6 +94,8 @@ public:
     std::vector<std::string> DumpRecords() const;
     // The running scene's node tree, one node per line, indented by depth.
     std::vector<std::string> DumpScene() const;
+    // "stage S (best B), kills K, gold G, gems M, devil D" from the records.
+    std::string Summary() const;
 
 private:
     Options options_;

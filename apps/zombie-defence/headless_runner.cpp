@@ -37,6 +37,7 @@ int RunHeadless(const Options& options, const std::string& whyNoPixels) {
     if (options.dumpScene) {
         for (const std::string& line : session.DumpScene()) std::cout << line << "\n";
     }
+    if (options.summary) std::cout << session.Summary() << "\n";
     std::cout.flush();
     return 0;
 }

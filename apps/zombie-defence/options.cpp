@@ -74,6 +74,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         } else if (arg == "--dump-records") {
             if (hasInlineValue) return fail("--dump-records takes no value");
             parsed.dumpRecords = true;
+        } else if (arg == "--summary") {
+            if (hasInlineValue) return fail("--summary takes no value");
+            parsed.summary = true;
         } else if (arg == "--verbose") {
             if (hasInlineValue) return fail("--verbose takes no value");
             parsed.verbose = true;
@@ -128,6 +131,7 @@ std::string UsageText() {
            "                     background | foreground | clock +-DELTA | screenshot FILE\n"
            "  --dump-records     at exit, print every stored record\n"
            "  --dump-scene       at exit, print the running scene's node tree\n"
+           "  --summary          at exit, print one line: stage, kills, gold, gems, devil\n"
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
            "  --speed X          window: game time runs X times faster\n"
            "  --verbose          log lines on standard error (errors always show)\n";
