@@ -55,17 +55,15 @@ void logErrorLine(const std::string& line) { emit(line, true); }
 void log(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string line = formatLine(fmt, args);
+    emit(formatLine(fmt, args), false);
     va_end(args);
-    emit(line, false);
 }
 
 void logError(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string line = formatLine(fmt, args);
+    emit(formatLine(fmt, args), true);
     va_end(args);
-    emit(line, true);
 }
 
 void setLogVerbose(bool verbose) {
