@@ -1,5 +1,6 @@
 // zombie-defence: the desktop player, or with --headless the headless runner.
 #include <iostream>
+#include <string>
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/headless_runner.h"
@@ -7,6 +8,18 @@
 #ifdef ZD_HAVE_WINDOW
 #include "apps/zombie-defence/window.h"
 #endif
+
+namespace {
+
+// The window could not be had: play headless, and say so when that plays nothing.
+int FallBackToHeadless(Options options, const std::string& whyNoPixels) {
+    options.headless = true;
+    if (options.seconds <= 0)
+        std::cerr << "zombie-defence: without --seconds the headless run ends at once (try --seconds 60 --summary)\n";
+    return RunHeadless(options, whyNoPixels);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -31,15 +44,13 @@ int main(int argc, char** argv) {
     const int code = RunWindow(options);
     if (code != kRunWindowNoDisplay) return code;
     // RunWindow has said that there is no display.
-    options.headless = true;
-    return RunHeadless(options, "there is no display (--screenshot needs none)");
+    return FallBackToHeadless(options, "there is no display (--screenshot needs none)");
 #else
     if (!options.screenshotPath.empty()) {
         std::cerr << "zombie-defence: this build has no window to take --screenshot with\n";
         return 2;
     }
     std::cerr << "zombie-defence: this build has no window; running headless\n";
-    options.headless = true;
-    return RunHeadless(options, "this build has no window");
+    return FallBackToHeadless(options, "this build has no window");
 #endif
 }
