@@ -1,4 +1,6 @@
 // zombie-defence: the desktop player, or with --headless the headless runner.
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -24,7 +26,8 @@ int FallBackToHeadless(Options options, const std::string& whyNoPixels) {
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, &options, &error)) {
+    if (!ParseOptions(argc, argv, &options, &error) ||
+        (!options.help && !ChooseServer(&options, std::getenv(kServerEnv), &error))) {
         std::cerr << "zombie-defence: " << error << "\n" << UsageText();
         return 2;
     }
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << UsageText();
         return 0;
+    }
+    if (!options.serverCa.empty() && !std::ifstream(options.serverCa)) {
+        std::cerr << "zombie-defence: --server-ca: cannot read " << options.serverCa << "\n";
+        return 2;
     }
     if (!options.screenshotPath.empty() && options.headless) {
         std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,8 +10,9 @@
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/notice_view.h"
 #include "apps/zombie-defence/script.h"
-#include "host/desktop_host.h"
 #include "cJSON.h"
+#include "host/desktop_host.h"
+#include "tests/app/program_run.h"
 #include "tests/persistence/store_fixture.h"
 
 namespace {
@@ -31,7 +31,9 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--seed", "42", "--clock",
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
-                       "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--summary", "--verbose"},
+                       "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
+                       "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud", "--summary",
+                       "--verbose"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -46,6 +48,9 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(o.dumpScene);
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_DOUBLE_EQ(o.speed, 4);
+    EXPECT_EQ(o.server, "https://zd.example.com/");
+    EXPECT_EQ(o.serverCa, "ca.pem");
+    EXPECT_EQ(o.hostFaults, "sign-in,cloud");
     EXPECT_TRUE(o.summary);
     EXPECT_TRUE(o.verbose);
 }
@@ -55,6 +60,7 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         {"--fullscreen"},       {"--seconds"},        {"--seconds", "ten"}, {"--seconds", "-1"},
         {"--seed", "-3"},       {"--seed", "1.5"},    {"--clock", "soon"},  {"--speed", "0"},
         {"--headless=yes"},     {"--data-dir", ""},   {"headless"},         {"--seed", "99999999999"},
+        {"--host-faults", "wifi"}, {"--server"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -64,6 +70,57 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         EXPECT_FALSE(error.empty());
         EXPECT_DOUBLE_EQ(o.seconds, 123);  // nothing half-parsed
     }
+}
+
+TEST(OptionsTest, TheServerOptionWinsOverTheEnvironmentAndNeedsHttpsOffLoopback) {
+    struct Case {
+        std::string option;
+        const char* environment;
+        std::string chosen;  // empty: refused, unless the option and the environment are empty too
+    };
+    const std::vector<Case> cases = {
+        {"", nullptr, ""},
+        {"https://games.example.com/zd", "https://env.example.com/", "https://games.example.com/zd/"},
+        {"", "https://env.example.com/api/", "https://env.example.com/api/"},
+        {"http://127.0.0.1:8080", nullptr, "http://127.0.0.1:8080/"},
+        {"HTTP://localhost:1/", nullptr, "HTTP://localhost:1/"},
+        {"http://[::1]:9/", nullptr, "http://[::1]:9/"},
+        {"http://games.example.com/", nullptr, ""},
+        {"http://127.0.0.1.example.com/", nullptr, ""},
+        {"http://128.0.0.1/", nullptr, ""},
+        {"", "http://10.0.0.2:80/", ""},
+        {"ftp://127.0.0.1/", nullptr, ""},
+        {"https://user:secret@games.example.com/", nullptr, ""},
+        {"https://games.example.com/?x=1", nullptr, ""},
+        {"https:///path", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.server = c.option;
+        std::string error;
+        const bool wanted = !c.chosen.empty() || (c.option.empty() && c.environment == nullptr);
+        EXPECT_EQ(ChooseServer(&o, c.environment, &error), wanted) << c.option << " " << error;
+        if (wanted) {
+            EXPECT_EQ(o.server, c.chosen);
+        } else {
+            EXPECT_NE(error.find(c.option.empty() ? kServerEnv : "--server"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret"), std::string::npos) << "a password is never repeated";
+        }
+    }
+}
+
+TEST(OptionsTest, HostFaultsComeFromAListOrAFile) {
+    const std::string path = testing::TempDir() + "/faults.txt";
+    std::ofstream(path) << "no-video\n\ncloud  \n";
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--host-faults", "@" + path}, &o, &error)) << error;
+    EXPECT_EQ(o.hostFaults, "no-video,cloud");
+    std::ofstream(path) << "no-video\nwifi\n";
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path}, &o, &error));
+    EXPECT_NE(error.find("wifi"), std::string::npos) << error;
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path + ".missing"}, &o, &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
 TEST(ScriptTest, ReadsEventsInTimeOrder) {
@@ -196,30 +253,11 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    struct Result {
-        int exitCode = -1;
-        std::vector<std::string> out;
-        std::string err;
-    };
+    using Result = zdtest::ProgramResult;
 
-    Result Run(const std::string& args) {
-        const std::string errPath = root_ + "/stderr.txt";
-        const std::string command = std::string(ZD_PROGRAM) + " " + args + " 2>" + errPath;
-        Result r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return r;
-        std::string all;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        size_t start = 0;
-        for (size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-            r.out.push_back(all.substr(start, end - start));
-        std::ifstream err(errPath);
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        return r;
+    // environment: "NAME=value " settings for the program, or "".
+    Result Run(const std::string& args, const std::string& environment = "") {
+        return zdtest::RunProgram(environment + ZD_PROGRAM + " " + args, root_ + "/stderr.txt");
     }
 
     std::string WriteScript(const std::string& text) {
@@ -252,6 +290,10 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         // The headless runner writes no picture: it must not report one as done.
         "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
         "--headless --seconds 5 --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"),
+        // Progress must not travel in the clear, nor trust an authority that is not there.
+        "--headless --seconds 1 --data-dir " + data + " --server http://games.example.com/",
+        "--headless --seconds 1 --data-dir " + data + " --server https://games.example.com/ --server-ca " + root_ +
+            "/missing.pem",
     };
     for (const std::string& args : runs) {
         const Result r = Run(args);
@@ -262,11 +304,16 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     }
     EXPECT_NE(Run("--headless --data-dir " + data + " --script " + WriteScript("2 wave\n")).err.find("line 1"),
               std::string::npos);
+    const Result fromEnvironment = Run("--headless --seconds 1 --data-dir " + data, "ZD_GAME_SERVER=http://10.0.0.1/ ");
+    EXPECT_EQ(fromEnvironment.exitCode, 2);
+    EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
+    EXPECT_FALSE(fs::exists(data));
     const Result shot = Run("--headless --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"));
     EXPECT_NE(shot.err.find("line 2: cannot take a screenshot: the headless runner draws no pixels"), std::string::npos)
         << shot.err;
     EXPECT_FALSE(fs::exists(root_ + "/a.png"));
 }
+
 
 // Diagnostics stay off the terminal unless asked for; the dumps are unchanged.
 TEST_F(RunnerTest, LogLinesNeedVerbose) {
@@ -283,14 +330,11 @@ TEST_F(RunnerTest, LogLinesNeedVerbose) {
 // What play.sh runs where no window can open: it says so, says how to play,
 // and plays the first-session script far enough to kill and earn.
 TEST_F(RunnerTest, TheHeadlessDemoSaysHowToPlayAndWhatHappened) {
-    const std::string command =
-        std::string("bash ") + ZD_SOURCE_DIR + "/scripts/headless-demo.sh " + ZD_PROGRAM + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    const Result r = zdtest::RunProgram(std::string("bash ") + ZD_SOURCE_DIR + "/scripts/headless-demo.sh " + ZD_PROGRAM,
+                                        root_ + "/stderr.txt");
     std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    ASSERT_EQ(pclose(pipe), 0) << out;
+    for (const std::string& line : r.out) out += line + "\n";
+    ASSERT_EQ(r.exitCode, 0) << out << r.err;
     EXPECT_NE(out.find("no display"), std::string::npos) << out;
     EXPECT_NE(out.find("xvfb-run"), std::string::npos) << out;
     int stage = 0, best = 0, gems = 0, devil = 0;
