@@ -18,6 +18,10 @@
 #include "engine/services/settings_store.h"
 #include "game/app/application.h"
 #include "game/common/kestu_common.h"
+#include "game/economy/game_logic_manager.h"
+#include "game/economy/stat_manager.h"
+#include "game/persistence/game_logic_data.h"
+#include "game/persistence/stat_data.h"
 #include "game/persistence/game_data.h"
 #include "host/desktop_host.h"
 
@@ -128,6 +132,7 @@ bool GameSession::start(std::string* error) {
 
 void GameSession::stepFrame() {
     if (!started_) return;
+    noticeView_.update(host_->notice());
     // Headless runs repeat: a reply lands at the start of the frame after its request.
     if (options_.headless) eng::HttpClient::instance().finishPending();
     eng::Director::getInstance()->step(kFrameSeconds);
@@ -208,4 +213,14 @@ std::vector<std::string> GameSession::DumpScene() const {
     std::vector<std::string> lines;
     if (const eng::Node* scene = eng::Director::getInstance()->getRunningScene()) DumpNode(scene, 0, &lines);
     return lines;
+}
+
+std::string GameSession::Summary() const {
+    const GameLogicData* logic = GameLogicManager::getInstance()->GetGameLogicData();
+    const StatData* stat = StatManager::getInstance()->GetStatData();
+    char line[160];
+    std::snprintf(line, sizeof line, "stage %d (best %d), kills %.0f, gold %.0f, gems %d, devil %d",
+                  logic ? logic->nStage : 0, logic ? logic->nBestStage : 0, stat ? stat->nDestroyZ : 0.0,
+                  stat ? stat->nGold : 0.0, stat ? stat->nGem : 0, stat ? stat->nDevil : 0);
+    return line;
 }

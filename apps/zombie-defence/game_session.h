@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/zombie-defence/notice_view.h"
+
 class Application;
 namespace host { class DesktopHost; }
 
@@ -23,11 +25,13 @@ struct Options {
     std::optional<int64_t> clock;   // wall clock at start (epoch s); none = system clock
     std::string lang;               // desktop host's language answer; empty = its default
     std::string country;            // desktop host's country answer; empty = its default
-    std::string scriptPath;         // timed inputs (headless)
+    std::string scriptPath;         // timed inputs
     bool dumpRecords = false;
     bool dumpScene = false;
+    bool summary = false;           // at exit, one line of what happened
     std::string screenshotPath;     // window: save a screenshot here
     double speed = 1.0;             // window: game-time multiplier
+    bool verbose = false;           // every log line on stderr, not only errors
     std::string server;             // game server base address, ending in "/"; empty = offline
     std::string serverCa;           // an extra certificate authority for the game server
     std::string hostFaults;         // the desktop host's simulated failures (ParseHostFaults)
@@ -69,8 +73,8 @@ public:
     // a reason in *error when the folder or the store cannot be opened.
     bool start(std::string* error);
 
-    // One 1/60 s frame: the director steps, the host updates, the wall clock
-    // moves with game time.
+    // One 1/60 s frame: the host's notice is put on the scene, the director
+    // steps, the host updates, the wall clock moves with game time.
     void stepFrame();
     double gameTime() const { return gameTime_; }
     int64_t frameCount() const { return frames_; }
@@ -101,12 +105,15 @@ public:
     std::vector<std::string> DumpRecords() const;
     // The running scene's node tree, one node per line, indented by depth.
     std::vector<std::string> DumpScene() const;
+    // "stage S (best B), kills K, gold G, gems M, devil D" from the records.
+    std::string Summary() const;
 
 private:
     Options options_;
     std::string dataDir_;
     std::unique_ptr<host::DesktopHost> host_;
     std::unique_ptr<Application> app_;
+    NoticeView noticeView_;
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
     bool started_ = false;

@@ -146,6 +146,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         } else if (arg == "--dump-records") {
             if (hasInlineValue) return fail("--dump-records takes no value");
             parsed.dumpRecords = true;
+        } else if (arg == "--summary") {
+            if (hasInlineValue) return fail("--summary takes no value");
+            parsed.summary = true;
+        } else if (arg == "--verbose") {
+            if (hasInlineValue) return fail("--verbose takes no value");
+            parsed.verbose = true;
         } else if (arg == "--dump-scene") {
             if (hasInlineValue) return fail("--dump-scene takes no value");
             parsed.dumpScene = true;
@@ -205,11 +211,13 @@ std::string UsageText() {
            "  --lang CODE        the language the host reports\n"
            "  --country CODE     the country the host reports\n"
            "  --script FILE      timed input: SECONDS touch X Y | drag X1 Y1 X2 Y2 | back |\n"
-           "                     background | foreground | clock +-DELTA\n"
+           "                     background | foreground | clock +-DELTA | screenshot FILE\n"
            "  --dump-records     at exit, print every stored record\n"
            "  --dump-scene       at exit, print the running scene's node tree\n"
+           "  --summary          at exit, print one line: stage, kills, gold, gems, devil\n"
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
            "  --speed X          window: game time runs X times faster\n"
+           "  --verbose          log lines on standard error (errors always show)\n"
            "  --server URL       the game server (https, or http on loopback); else $ZD_GAME_SERVER\n"
            "  --server-ca FILE   also trust this certificate authority for the game server\n"
            "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n"

@@ -30,6 +30,14 @@ bool Script::Parse(const std::string& text, std::string* error) {
         if (!ParseFiniteNumber(w[0], &step.at) || step.at < 0) return fail("expected the time in seconds, got '" + w[0] + "'");
         if (w.size() < 2) return fail("missing the event after the time");
         const std::string& verb = w[1];
+        if (verb == "screenshot") {
+            // One word: file names with spaces are not supported.
+            if (w.size() != 3) return fail("screenshot needs one file name (without spaces)");
+            step.kind = ScriptStep::Kind::Screenshot;
+            step.file = w[2];
+            steps.push_back(step);
+            continue;
+        }
         std::vector<double> n;
         for (size_t i = 2; i < w.size(); ++i) {
             double v = 0;
@@ -103,10 +111,23 @@ bool Script::Load(const std::string& path, std::string* error) {
     return true;
 }
 
-void Script::RunDue(double t, GameSession* session) {
+const ScriptStep* Script::FirstScreenshot() const {
+    for (const ScriptStep& s : steps_)
+        if (s.kind == ScriptStep::Kind::Screenshot) return &s;
+    return nullptr;
+}
+
+const ScriptStep* Script::LastScreenshot() const {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
+        if (it->kind == ScriptStep::Kind::Screenshot) return &*it;
+    return nullptr;
+}
+
+bool Script::RunDue(double t, GameSession* session, const Shooter& shoot) {
     // Half a frame of slack so "1.0" runs on the frame that starts at 1 s even
     // after the rounding of 60 added frame times.
     const double due = t + GameSession::kFrameSeconds / 2;
+    bool ok = true;
     while (next_ < steps_.size() && steps_[next_].at < due) {
         const ScriptStep& s = steps_[next_++];
         switch (s.kind) {
@@ -117,6 +138,10 @@ void Script::RunDue(double t, GameSession* session) {
             case ScriptStep::Kind::Background: session->enterBackground(); break;
             case ScriptStep::Kind::Foreground: session->enterForeground(); break;
             case ScriptStep::Kind::Clock: session->moveClock(s.delta); break;
+            case ScriptStep::Kind::Screenshot:
+                if (!shoot || !shoot(s)) ok = false;
+                break;
         }
     }
+    return ok;
 }

@@ -1,23 +1,26 @@
 #pragma once
-// Timed input for the headless runner. A script file holds one event a line:
+// Timed input for every front end. A script file holds one event a line:
 //   SECONDS touch X Y
 //   SECONDS drag X1 Y1 X2 Y2
 //   SECONDS back | background | foreground
 //   SECONDS clock +DELTA   (or -DELTA)
+//   SECONDS screenshot FILE   (a PNG of the frame at that moment; needs pixels)
 // '#' starts a comment; blank lines are allowed. SECONDS is game time since
 // start; X and Y are design points.
+#include <functional>
 #include <string>
 #include <vector>
 
 class GameSession;
 
 struct ScriptStep {
-    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Back, Background, Foreground, Clock };
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, Back, Background, Foreground, Clock, Screenshot };
     double at = 0.0;  // game time in seconds
     Kind kind = Kind::Back;
     float x = 0.0f;
     float y = 0.0f;
     double delta = 0.0;  // Clock only
+    std::string file;    // Screenshot only
     int line = 0;        // source line, for messages
 };
 
@@ -31,10 +34,18 @@ public:
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
 
+    // Takes the picture of a screenshot step; false when it could not be written.
+    using Shooter = std::function<bool(const ScriptStep& step)>;
+
     // Runs every step due at or before game time t that has not run yet.
-    void RunDue(double t, GameSession* session);
+    // Screenshot steps go to `shoot`; false when one of them failed.
+    bool RunDue(double t, GameSession* session, const Shooter& shoot = {});
     bool Done() const { return next_ >= steps_.size(); }
     const std::vector<ScriptStep>& Steps() const { return steps_; }
+    // The first screenshot step, or null: front ends without pixels refuse it.
+    const ScriptStep* FirstScreenshot() const;
+    // The last screenshot step, or null: one after the end of a run would never be taken.
+    const ScriptStep* LastScreenshot() const;
 
 private:
     std::vector<ScriptStep> steps_;

@@ -33,20 +33,20 @@ bool ensureFolderFor(const std::string& path) {
     if (folder.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) log("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
+    if (ec) logError("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
     return !ec;
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& data) {
     if (!ensureFolderFor(path)) {
-        log("writeFileAtomic: cannot write %s", path.c_str());
+        logError("writeFileAtomic: cannot write %s", path.c_str());
         return false;
     }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::string temp = path + ".tmp." + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log("writeFileAtomic: cannot create %s: %s", temp.c_str(), std::strerror(errno));
+        logError("writeFileAtomic: cannot create %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
@@ -57,7 +57,7 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
         ok = false;
     }
     if (!ok) {
-        log("writeFileAtomic: cannot write %s: %s", path.c_str(), std::strerror(error));
+        logError("writeFileAtomic: cannot write %s: %s", path.c_str(), std::strerror(error));
         ::unlink(temp.c_str());
         return false;
     }

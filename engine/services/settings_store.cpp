@@ -22,7 +22,7 @@ bool bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 bool exec(sqlite3* db, const char* sql, const std::string& path) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    log("SettingsStore: \"%s\" failed on %s: %s", sql, path.c_str(), error ? error : sqlite3_errmsg(db));
+    logError("SettingsStore: \"%s\" failed on %s: %s", sql, path.c_str(), error ? error : sqlite3_errmsg(db));
     sqlite3_free(error);
     return false;
 }
@@ -46,14 +46,14 @@ bool SettingsStore::open(const std::string& filePath) {
     syncs_ = 0;
 
     if (!ensureFolderFor(filePath)) {
-        log("SettingsStore: cannot open %s", filePath.c_str());
+        logError("SettingsStore: cannot open %s", filePath.c_str());
         return false;
     }
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        log("SettingsStore: cannot open %s: %s", filePath.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        logError("SettingsStore: cannot open %s: %s", filePath.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return false;
     }
@@ -71,7 +71,7 @@ bool SettingsStore::open(const std::string& filePath) {
             log("SettingsStore: %s keeps journal mode \"%s\" (WAL unavailable)", filePath.c_str(), journal.c_str());
         }
     } else {
-        log("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
+        logError("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
     }
     sqlite3_finalize(mode);
 
@@ -102,7 +102,7 @@ void SettingsStore::close() {
     batchDepth_ = 0;
     if (!pending_.empty() && !commitPending()) {
         // These values belong to this file: they must not leak into the next one.
-        log("SettingsStore: %zu unsaved values dropped on close of %s", pending_.size(), path_.c_str());
+        logError("SettingsStore: %zu unsaved values dropped on close of %s", pending_.size(), path_.c_str());
         pending_.clear();
     }
     if (!db_) return;
@@ -163,7 +163,7 @@ bool SettingsStore::commitBatch() {
 bool SettingsStore::commitPending() {
     if (pending_.empty()) return true;
     if (!db_) {
-        log("SettingsStore: no store open; %zu values stay unsaved", pending_.size());
+        logError("SettingsStore: no store open; %zu values stay unsaved", pending_.size());
         return false;
     }
     bool ok = exec(db_, "BEGIN IMMEDIATE", path_);
@@ -171,7 +171,7 @@ bool SettingsStore::commitPending() {
         const std::string& key = it->first;
         const std::string& value = it->second;
         ok = bindText(upsert_, 1, key) && bindText(upsert_, 2, value) && sqlite3_step(upsert_) == SQLITE_DONE;
-        if (!ok) log("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        if (!ok) logError("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }
@@ -179,7 +179,7 @@ bool SettingsStore::commitPending() {
     if (!ok) {
         // A failed COMMIT can leave the transaction open; nothing of it may land.
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK", path_);
-        log("SettingsStore: commit of %zu values failed; they stay buffered for the next flush", pending_.size());
+        logError("SettingsStore: commit of %zu values failed; they stay buffered for the next flush", pending_.size());
         return false;
     }
     pending_.clear();

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/zombie-defence/game_session.h"
+#include "apps/zombie-defence/notice_view.h"
 #include "apps/zombie-defence/script.h"
-#include "tests/app/program_run.h"
 #include "cJSON.h"
+#include "host/desktop_host.h"
+#include "tests/app/program_run.h"
 #include "tests/persistence/store_fixture.h"
 
 namespace {
@@ -28,7 +32,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     ASSERT_TRUE(Parse({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--seed", "42", "--clock",
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
                        "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
-                       "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud"},
+                       "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud", "--summary",
+                       "--verbose"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -46,6 +51,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.server, "https://zd.example.com/");
     EXPECT_EQ(o.serverCa, "ca.pem");
     EXPECT_EQ(o.hostFaults, "sign-in,cloud");
+    EXPECT_TRUE(o.summary);
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(OptionsTest, RefusesWhatItCannotRead) {
@@ -125,16 +132,41 @@ TEST(ScriptTest, ReadsEventsInTimeOrder) {
                              "1.5 touch 100 450   # a tap\n"
                              "3 clock -60\n"
                              "3 background\n"
+                             "3.5 screenshot shots/a.png\n"
                              "4 foreground\n",
                              &error))
         << error;
     using K = ScriptStep::Kind;
     std::vector<K> kinds;
     for (const auto& s : script.Steps()) kinds.push_back(s.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::TouchBegan, K::TouchEnded, K::Back, K::Clock, K::Background, K::Foreground}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::TouchBegan, K::TouchEnded, K::Back, K::Clock, K::Background, K::Screenshot,
+                                     K::Foreground}));
     EXPECT_EQ(script.Steps()[0].x, 100);
     EXPECT_EQ(script.Steps()[0].y, 450);
     EXPECT_EQ(script.Steps()[3].delta, -60);
+    EXPECT_EQ(script.Steps()[5].file, "shots/a.png");
+    ASSERT_NE(script.FirstScreenshot(), nullptr);
+    EXPECT_EQ(script.FirstScreenshot()->line, 7);
+}
+
+TEST(ScriptTest, ScreenshotStepsGoToTheShooterInTurn) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("1 screenshot a.png\n1 screenshot b.png\n2 screenshot c.png\n", &error)) << error;
+    EXPECT_EQ(script.LastScreenshot()->file, "c.png");
+    std::vector<std::string> taken;
+    const Script::Shooter shoot = [&](const ScriptStep& step) {
+        taken.push_back(step.file);
+        return step.file != "b.png";
+    };
+    EXPECT_FALSE(script.RunDue(1.0, nullptr, shoot)) << "b.png failed";
+    EXPECT_EQ(taken, (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_TRUE(script.RunDue(2.0, nullptr, shoot));
+    EXPECT_TRUE(script.Done());
+    // With nobody to take it, a screenshot fails rather than passing unseen.
+    Script lone;
+    ASSERT_TRUE(lone.Parse("0 screenshot x.png\n", &error));
+    EXPECT_FALSE(lone.RunDue(0.0, nullptr));
 }
 
 TEST(ScriptTest, ADragMovesTheFingerFrameByFrame) {
@@ -165,6 +197,8 @@ TEST(ScriptTest, NamesTheFirstBadLine) {
         {"1\n", "line 1:"},
         {"\n# c\n2 back now\n", "line 3:"},
         {"1 drag 1 2 3\n", "line 1:"},
+        {"1 back\n2 screenshot\n", "line 2:"},
+        {"1 screenshot my shot.png\n", "line 1:"},
     };
     for (const Case& c : cases) {
         Script script;
@@ -172,6 +206,42 @@ TEST(ScriptTest, NamesTheFirstBadLine) {
         EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.linePrefix, 0), 0u) << error;
     }
+}
+
+// The host's notice is drawn over whatever scene runs, follows a new scene and
+// leaves by itself; the scene dump shows what the player sees.
+TEST(NoticeViewTest, TheRankAnswerShowsOverTheSceneUntilItsTimeIsUp) {
+    const std::string data = MakeTempDir("notice");
+    Options options;
+    options.dataDir = data;
+    options.seed = 1;
+    options.clock = 1700000000;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    auto frames = [&](double seconds) {
+        for (long i = std::lround(seconds * 60); i > 0; --i) session.stepFrame();
+    };
+    auto showing = [&] {
+        bool panel = false, title = false;
+        for (const std::string& line : session.DumpScene()) {
+            panel = panel || line.find("LayerColor tag=" + std::to_string(NoticeView::kTag)) != std::string::npos;
+            title = title || line.find("text=\"Leaderboards\"") != std::string::npos;
+        }
+        return panel && title;
+    };
+    frames(1);
+    session.desktopHost()->ShowLeaderboard();
+    frames(1.0 / 60);
+    EXPECT_TRUE(showing());
+    frames(7);  // the intro hands over to the title scene
+    session.desktopHost()->ShowLeaderboard();
+    frames(1.0 / 60);
+    EXPECT_TRUE(showing()) << "on top of the new scene";
+    frames(host::DesktopHost::kNoticeSeconds + 0.1);
+    EXPECT_FALSE(showing());
+    session.shutdown();
+    fs::remove_all(data);
 }
 
 // The real program, run as a child process.
@@ -219,6 +289,7 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         "--headless --seconds 1 --data-dir " + data + " --script " + root_ + "/missing.txt",
         // The headless runner writes no picture: it must not report one as done.
         "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
+        "--headless --seconds 5 --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"),
         // Progress must not travel in the clear, nor trust an authority that is not there.
         "--headless --seconds 1 --data-dir " + data + " --server http://games.example.com/",
         "--headless --seconds 1 --data-dir " + data + " --server https://games.example.com/ --server-ca " + root_ +
@@ -237,6 +308,46 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     EXPECT_EQ(fromEnvironment.exitCode, 2);
     EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
     EXPECT_FALSE(fs::exists(data));
+    const Result shot = Run("--headless --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"));
+    EXPECT_NE(shot.err.find("line 2: cannot take a screenshot: the headless runner draws no pixels"), std::string::npos)
+        << shot.err;
+    EXPECT_FALSE(fs::exists(root_ + "/a.png"));
+}
+
+
+// Diagnostics stay off the terminal unless asked for; the dumps are unchanged.
+TEST_F(RunnerTest, LogLinesNeedVerbose) {
+    // An unknown language is logged (its texts fall back to the defaults).
+    const std::string args = "--headless --seconds 1 --lang xx --data-dir " + root_ + "/data";
+    const Result quiet = Run(args);
+    const Result verbose = Run(args + " --verbose");
+    ASSERT_EQ(quiet.exitCode, 0);
+    ASSERT_EQ(verbose.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(verbose.err.find("no texts for language \"xx\""), std::string::npos) << verbose.err;
+}
+
+// What play.sh runs where no window can open: it says so, says how to play,
+// and plays the first-session script far enough to kill and earn.
+TEST_F(RunnerTest, TheHeadlessDemoSaysHowToPlayAndWhatHappened) {
+    const Result r = zdtest::RunProgram(std::string("bash ") + ZD_SOURCE_DIR + "/scripts/headless-demo.sh " + ZD_PROGRAM,
+                                        root_ + "/stderr.txt");
+    std::string out;
+    for (const std::string& line : r.out) out += line + "\n";
+    ASSERT_EQ(r.exitCode, 0) << out << r.err;
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("xvfb-run"), std::string::npos) << out;
+    int stage = 0, best = 0, gems = 0, devil = 0;
+    double kills = 0, gold = 0;
+    const size_t at = out.find("stage ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "stage %d (best %d), kills %lf, gold %lf, gems %d, devil %d", &stage,
+                          &best, &kills, &gold, &gems, &devil),
+              6)
+        << out;
+    EXPECT_GE(stage, 1);
+    EXPECT_GT(kills, 0) << "the guides were read and the fight went on";
+    EXPECT_GT(gold, 0);
 }
 
 TEST_F(RunnerTest, ARunPrintsElevenRecordsAndTheNextRunLoadsThem) {
