@@ -9,6 +9,7 @@
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -488,7 +489,7 @@ void Game::ShareReward(float dt) {
     guides->bEventS = true;
     removeChildByTag(kTagEventMenu);
     m_pEventMenu = nullptr;
-    stat->nGem += kShareGems;
+    stat->nGem = AddCapped(stat->nGem, kShareGems);
     UpdateGem();
     GameHelper* helper = Helper();
     helper->ToastClose(this);

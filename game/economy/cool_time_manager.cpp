@@ -1,3 +1,4 @@
+#include "game/common/capped.h"
 #include "game/economy/cool_time_manager.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void CoolTimeManager::ControllCoolTime(float) {
         CoolTimeItem& item = *ptr;
         const int length = EffectiveLength(item);
         if (item.nNowCoolTimeSec < length) {
-            item.nNowCoolTimeSec += 1;
+            item.nNowCoolTimeSec = AddCapped(item.nNowCoolTimeSec, 1);
         } else {
             item.nNowCoolTimeSec = 1;
         }

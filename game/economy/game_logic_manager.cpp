@@ -1,3 +1,4 @@
+#include "game/common/capped.h"
 #include "game/economy/game_logic_manager.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ int GameLogicManager::GetStageType() const {
 
 int GameLogicManager::GetGoalStageZombieNum() const {
     const int stage = m_pGameLogicData ? m_pGameLogicData->nStage : 1;
-    return std::min(2 * (stage + 14), 200);
+    return std::min(MulCapped(AddCapped(stage, 14), 2), 200);
 }
 
 int GameLogicManager::StageZombiePick() const {

@@ -1,3 +1,4 @@
+#include "game/common/capped.h"
 #include "game/economy/shop_manager.h"
 
 #include <algorithm>
@@ -488,7 +489,7 @@ void ShopManager::TouchGemToDevil(eng::Ref*) {
         return;
     }
     wallet->nGem -= kExchangeGems;
-    wallet->nDevil += kExchangeGems;
+    wallet->nDevil = AddCapped(wallet->nDevil, kExchangeGems);
     RefreshGem();
     RefreshDevil();
     MakeGemToDevilBlock(m_List.Row(kTagGemToDevilBlock));
@@ -532,7 +533,7 @@ void ShopManager::GetEventDay7(eng::Ref*) {
         helperData->bShopF = true;
         return;
     }
-    wallet->nGem += kDay7Gems;
+    wallet->nGem = AddCapped(wallet->nGem, kDay7Gems);
     RefreshGem();
     helperData->b7E = true;
     helperData->SaveData();
@@ -547,7 +548,8 @@ void ShopManager::RefreshRewardVideo() {
     if (!m_pShopData || !wallet) return;
     PlayEffect("btn1.wav");
     const VideoReward reward = GetVideoReward(KestuCommon::getInstance()->GetRandom(1, 1000));
-    (reward.gems ? wallet->nGem : wallet->nDevil) += reward.amount;
+    int& balance = reward.gems ? wallet->nGem : wallet->nDevil;
+    balance = AddCapped(balance, reward.amount);
     CoolTimeManager::getInstance()->StartCoolTime("AD_COOL");
     m_pShopData->bAdVideoOpen = false;
 
@@ -613,7 +615,7 @@ void ShopManager::BuyDoneSkillPackage() {
     if (!m_pShopData || !wallet) return;
     TurnAdsOff();
     m_pShopData->bSkillPackage = true;
-    wallet->nGem += 200;
+    wallet->nGem = AddCapped(wallet->nGem, 200);
     RefreshGem();
     ShowGrantMessage(Text("start_done"), TALK_TYPE_MAN);
     AfterGrant();
@@ -625,8 +627,8 @@ void ShopManager::BuyDoneTenGemPackage() {
     TurnAdsOff();
     m_pShopData->bTenGemPackage = true;
     m_pShopData->nTenGemCnt = 1;
-    wallet->nGem += 123;
-    wallet->nDevil += 123;
+    wallet->nGem = AddCapped(wallet->nGem, 123);
+    wallet->nDevil = AddCapped(wallet->nDevil, 123);
     RefreshGem();
     RefreshDevil();
     ShowGrantMessage(KestuCommon::FormatText(Text("day10_reward", "%d Step"), std::to_string(m_pShopData->nTenGemCnt)),
@@ -640,7 +642,7 @@ void ShopManager::BuyDoneFiveMnsterPackage() {
     TurnAdsOff();
     m_pShopData->bFiveMnsterPackage = true;
     SkillManager::getInstance()->Open5MonsterByShop();
-    wallet->nGem += 700;
+    wallet->nGem = AddCapped(wallet->nGem, 700);
     RefreshGem();
     ShowGrantMessage(Text("five_done"), TALK_TYPE_SUMMON);
     AfterGrant();
@@ -650,7 +652,7 @@ void ShopManager::BuyDoneAdSkip() {
     AdData* ads = Ads();
     if (!m_pShopData || !ads) return;
     TurnAdsOff();
-    ads->nAdSkipCnt += kAdSkipPackage;
+    ads->nAdSkipCnt = AddCapped(ads->nAdSkipCnt, kAdSkipPackage);
     m_pShopData->bVideoNo = true;
     AdSkipBlock(m_List.Row(kTagAdSkipBlock));
     MakeVideoBlock(m_List.Row(kTagVideoBlock));

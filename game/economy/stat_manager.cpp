@@ -1,3 +1,4 @@
+#include "game/common/capped.h"
 #include "game/economy/stat_manager.h"
 
 #include <algorithm>
@@ -158,13 +159,13 @@ void StatManager::StatUp(eng::Ref* sender) {
 
     const int level = item->nLevel;
     if (level % 10 != 0) {
-        item->nVal += item->nUpVal;
+        item->nVal = AddCapped(item->nVal, item->nUpVal);
     } else {
-        item->nVal += 2.0 * item->nUpVal;
-        item->nUpVal = std::trunc(item->nUpVal * kUpValGrowth);
+        item->nVal = AddCapped(item->nVal, MulCapped(item->nUpVal, 2.0));
+        item->nUpVal = std::trunc(MulCapped(item->nUpVal, kUpValGrowth));
     }
-    item->nLevel = level + 1;
-    item->nPrice = RoundWhole(item->nPrice * kPriceGrowth);  // whole gold
+    item->nLevel = AddCapped(level, 1);
+    item->nPrice = RoundWhole(MulCapped(item->nPrice, kPriceGrowth));  // whole gold
     MakeStatBlock(type);
 }
 
@@ -174,8 +175,8 @@ void StatManager::ManWomanSkillCoolTimeCheck() {
     if (!m_pStatData || !Helper()->bBattleActive) return;
     const bool manWasOk = IsManSkillOk();
     const bool womanWasOk = IsWomanSkillOk();
-    m_pStatData->nManPastCoolTime = std::min(m_pStatData->nManPastCoolTime + 1, GetManSkillCoolTime());
-    m_pStatData->nWomanPastCoolTime = std::min(m_pStatData->nWomanPastCoolTime + 1, GetWomanSkillCoolTime());
+    m_pStatData->nManPastCoolTime = std::min(AddCapped(m_pStatData->nManPastCoolTime, 1), GetManSkillCoolTime());
+    m_pStatData->nWomanPastCoolTime = std::min(AddCapped(m_pStatData->nWomanPastCoolTime, 1), GetWomanSkillCoolTime());
     if (!manWasOk && IsManSkillOk()) SkillBecameReady(true);
     if (!womanWasOk && IsWomanSkillOk()) SkillBecameReady(false);
 }
@@ -264,8 +265,8 @@ namespace {
 
 // 1..8, never the current one (a draw equal to it takes the next, 8 wrapping to 1).
 int DrawOtherThan(int current) {
-    int n = KestuCommon::getInstance()->GetRandom(1, 8);
-    if (n == current) n = n % 8 + 1;
+    int n = KestuCommon::getInstance()->GetRandom(1, StatData::kWeaponKinds);
+    if (n == current) n = n % StatData::kWeaponKinds + 1;
     return n;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -39,12 +40,6 @@ int GiftAmount(const std::string& text) {
         if (c < '0' || c > '9') return 0;
     }
     return std::atoi(text.c_str());
-}
-
-// Adds without overflowing the stored int.
-void AddClamped(int& balance, int amount) {
-    const long long sum = static_cast<long long>(balance) + amount;
-    balance = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
 }
 
 }  // namespace
@@ -189,10 +184,10 @@ void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
     const std::string amountText = std::to_string(amount);
     std::string text;
     if (kind == "Gem") {
-        AddClamped(stat->nGem, amount);
+        stat->nGem = AddCapped(stat->nGem, amount);
         text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("iap_money_done", "Get %s Gems!"), amountText);
     } else if (kind == "Devil") {
-        AddClamped(stat->nDevil, amount);
+        stat->nDevil = AddCapped(stat->nDevil, amount);
         text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("ger_reward_devil", "ger_reward_devil"),
                                        amountText);
     } else {
