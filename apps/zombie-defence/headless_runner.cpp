@@ -1,6 +1,7 @@
 #include "apps/zombie-defence/headless_runner.h"
 
 #include <cmath>
+#include <ctime>
 #include <iostream>
 
 #include "apps/zombie-defence/script.h"
@@ -10,6 +11,11 @@ int RunHeadless(const Options& options) {
     std::string error;
     if (!options.scriptPath.empty() && !script.Load(options.scriptPath, &error)) {
         std::cerr << "zombie-defence: " << error << "\n";
+        return 2;
+    }
+    const int64_t clockAtStart = options.clock.value_or(static_cast<int64_t>(std::time(nullptr)));
+    if (!script.CheckClock(clockAtStart, &error)) {
+        std::cerr << "zombie-defence: " << options.scriptPath << ": " << error << "\n";
         return 2;
     }
 

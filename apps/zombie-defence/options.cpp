@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/services/clock.h"
+
 namespace {
 
 bool ParseInt64(const std::string& text, int64_t* out) {
@@ -94,8 +96,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             parsed.seed = static_cast<uint32_t>(s);
         } else if (arg == "--clock") {
             int64_t s = 0;
-            if (!takeValue(&v) || !ParseInt64(v, &s) || s < 0)
-                return fail("--clock needs whole seconds since the epoch");
+            if (!takeValue(&v) || !ParseInt64(v, &s) || s < eng::Clock::kEarliest || s > eng::Clock::kLatest)
+                return fail("--clock needs whole seconds since the epoch, from 0 (1970) to " +
+                            std::to_string(eng::Clock::kLatest) + " (the end of 9999)");
             parsed.clock = s;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
                    arg == "--screenshot") {

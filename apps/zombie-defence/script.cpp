@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "apps/zombie-defence/game_session.h"
+#include "engine/services/clock.h"
 
 bool Script::Parse(const std::string& text, std::string* error) {
     std::vector<ScriptStep> steps;
@@ -99,6 +100,22 @@ bool Script::Load(const std::string& path, std::string* error) {
     if (!Parse(text.str(), &why)) {
         if (error != nullptr) *error = path + ": " + why;
         return false;
+    }
+    return true;
+}
+
+bool Script::CheckClock(int64_t start, std::string* error) const {
+    double moved = 0;  // the sum of the clock steps so far
+    for (const ScriptStep& s : steps_) {
+        if (s.kind != ScriptStep::Kind::Clock) continue;
+        moved += s.delta;
+        const double at = static_cast<double>(start) + s.at + moved;
+        if (!eng::Clock::InRange(at)) {
+            if (error != nullptr)
+                *error = "line " + std::to_string(s.line) + ": the clock step moves the wall clock " +
+                         (at < 0 ? "before 1970" : "past the year 9999");
+            return false;
+        }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 //   SECONDS clock +DELTA   (or -DELTA)
 // '#' starts a comment; blank lines are allowed. SECONDS is game time since
 // start; X and Y are design points.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // "LINE: reason" in *error. Steps come out in time order (ties keep file order).
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
+    // Whether the wall clock, starting at `start` and moving with game time and
+    // every clock step, stays within the years 1970 to 9999; else false with
+    // "line N: reason" in *error.
+    bool CheckClock(int64_t start, std::string* error) const;
 
     // Runs every step due at or before game time t that has not run yet.
     void RunDue(double t, GameSession* session);
