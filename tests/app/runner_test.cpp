@@ -95,6 +95,58 @@ TEST(ScriptTest, ADragMovesTheFingerFrameByFrame) {
     EXPECT_NEAR(steps.back().at, 1.25, 1e-9);
 }
 
+TEST(OptionsTest, TheClockStaysWithinTheYears1970To9999) {
+    struct Case {
+        const char* clock;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0", true},           {"-1", false},          {"1", true},
+        {"253402300799", true}, {"253402300798", true}, {"253402300800", false},
+        {"9223372036854775807", false}, {"1e300", false}, {"inf", false}, {"nan", false},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(Parse({"--clock", c.clock}, &o, &error), c.accepted) << c.clock;
+        if (c.accepted) {
+            EXPECT_EQ(o.clock, std::stoll(c.clock));
+        }
+    }
+}
+
+TEST(ScriptTest, ClockStepsMayNotLeaveTheYears1970To9999) {
+    struct Case {
+        int64_t start;
+        const char* text;
+        bool accepted;
+    };
+    // Game time moves the clock too: a step at 10 s starts from start + 10.
+    const Case cases[] = {
+        {1700000000, "1 clock +3600\n", true},
+        {1700000000, "0 clock -1700000000\n", true},
+        {1700000000, "0 clock -1700000001\n", false},
+        {1700000000, "10 clock -1700000010\n", true},
+        {1700000000, "10 clock -1700000011\n", false},
+        {0, "0 clock +253402300799\n", true},
+        {0, "0 clock +253402300800\n", false},
+        {1700000000, "1 clock +1e300\n", false},
+        {1700000000, "1 clock -1e300\n", false},
+        // Steps add up: each is fine alone, the second passes 9999.
+        {1700000000, "1 clock +250000000000\n2 clock +3000000000\n", false},
+        {1700000000, "1 clock +250000000000\n2 clock -250000000000\n", true},
+    };
+    for (const Case& c : cases) {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(script.Parse(c.text, &error)) << c.text << error;
+        EXPECT_EQ(script.CheckClock(c.start, &error), c.accepted) << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        }
+    }
+}
+
 TEST(ScriptTest, NamesTheFirstBadLine) {
     struct Case {
         const char* text;
@@ -183,6 +235,8 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         "--headless --seconds 1 --data-dir " + data + " --script " + root_ + "/missing.txt",
         // The headless runner writes no picture: it must not report one as done.
         "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
+        "--headless --seconds 1 --data-dir " + data + " --clock 9223372036854775807",
+        "--headless --seconds 1 --data-dir " + data + " --script " + WriteScript("1 clock +1e300\n"),
     };
     for (const std::string& args : runs) {
         const Result r = Run(args);
