@@ -1,5 +1,6 @@
 #include "apps/zombie-defence/game_session.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr int kTouchId = 0;
+
+volatile std::sig_atomic_t gQuitSignalled = 0;
+
+extern "C" void OnQuitSignal(int) { gQuitSignalled = 1; }
 
 std::string FormatNumber(float v) {
     char buf[32];
@@ -70,6 +75,15 @@ std::string AssetRoot() {
 }
 
 }  // namespace
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;  // a second signal takes the default way out
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 GameSession::GameSession(const Options& options) : options_(options) {}
 
@@ -177,7 +191,7 @@ void GameSession::shutdown() {
 }
 
 bool GameSession::quitRequested() const {
-    return host_ && host_->quitRequested();
+    return gQuitSignalled != 0 || (host_ && host_->quitRequested());
 }
 
 std::vector<std::string> GameSession::DumpRecords() const {

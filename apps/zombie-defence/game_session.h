@@ -37,6 +37,11 @@ std::string DefaultDataDir();
 // A whole text that is a finite decimal number ("2", "-1.5", "+60").
 bool ParseFiniteNumber(const std::string& text, double* out);
 
+// SIGTERM and SIGINT ask the game to quit the way closing its window does (to
+// the background, so everything is saved, then exit 0). The handler only sets a
+// flag that quitRequested() reads between frames; a second signal kills at once.
+void InstallQuitSignals();
+
 // The usage text printed by --help.
 std::string UsageText();
 
@@ -78,7 +83,7 @@ public:
 
     // Goes to the background (so every record is saved) unless already there.
     void shutdown();
-    // The game asked to close (host GoFinishClose).
+    // The game asked to close (host GoFinishClose), or a quit signal came.
     bool quitRequested() const;
 
     const Options& options() const { return options_; }

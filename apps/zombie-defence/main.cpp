@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";
         return 2;
     }
+    InstallQuitSignals();
     if (options.headless) return RunHeadless(options);
 
 #ifdef ZD_HAVE_WINDOW

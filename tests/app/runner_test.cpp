@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
 #include "cJSON.h"
+#include "host/base64.h"
 #include "tests/persistence/store_fixture.h"
 
 namespace {
@@ -206,6 +211,58 @@ protected:
         return r;
     }
 
+    // Starts the program with its standard output going to a file; the child's pid.
+    pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        std::FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+        std::FILE* err = std::freopen((root_ + "/stderr.txt").c_str(), "w", stderr);
+        if (out == nullptr || err == nullptr) _exit(127);
+        std::vector<std::string> all = args;
+        all.insert(all.begin(), ZD_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ZD_PROGRAM, argv.data());
+        _exit(127);
+    }
+
+    // What the store file holds under key right now, decoded, read beside the
+    // running game as any second reader of the file may.
+    static std::string ReadStored(const std::string& dbPath, const std::string& key) {
+        sqlite3* db = nullptr;
+        std::string text;
+        if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW) {
+                const unsigned char* value = sqlite3_column_text(stmt, 0);
+                text = host::base64Decode(value ? reinterpret_cast<const char*>(value) : "").value_or("");
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return text;
+    }
+
+    static std::vector<std::string> Lines(const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // A number member of a record's JSON text (-1 when missing).
+    static double Member(const std::string& json, const char* name) {
+        cJSON* root = cJSON_Parse(json.c_str());
+        const cJSON* item = cJSON_GetObjectItem(root, name);
+        const double value = cJSON_IsNumber(item) ? item->valuedouble : -1;
+        cJSON_Delete(root);
+        return value;
+    }
+
     std::string WriteScript(const std::string& text) {
         const std::string path = root_ + "/script.txt";
         std::ofstream(path) << text;
@@ -326,6 +383,43 @@ TEST_F(RunnerTest, AFirstSessionFightsAndTheNextLaunchKeepsItsProgress) {
     ASSERT_EQ(next.out.size(), 11u);
     EXPECT_EQ(member(next.out[6], "nDestroyZ"), member(stat, "nDestroyZ"));
     EXPECT_EQ(member(next.out[6], "nGold"), member(stat, "nGold"));
+}
+
+// A player who stops the runner from the terminal mid-battle: SIGTERM makes the
+// game go to the background (so it saves), print its dumps and exit 0; the next
+// launch finds the kills and the gold of the moment it was stopped.
+TEST_F(RunnerTest, SigtermMidBattleSavesTheRunAndExitsCleanly) {
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    for (int t = 21; t <= 600; t += 2) script += std::to_string(t) + " touch 312 306\n";
+    const std::string data = root_ + "/data";
+    const std::string out = root_ + "/out.txt";
+    const pid_t pid = Spawn({"--headless", "--seconds", "100000", "--seed", "5", "--clock", "1700000000",
+                             "--dump-records", "--data-dir", data, "--script", WriteScript(script)},
+                            out);
+    ASSERT_GT(pid, 0);
+    // Until zombies have fallen (the half-second tick saves as it goes), at most a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Member(ReadStored(data + "/settings.db", "T_D"), "nDestroyZ") <= 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        usleep(50 * 1000);
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::vector<std::string> dumped = Lines(out);
+    ASSERT_EQ(dumped.size(), 11u);
+    ASSERT_EQ(dumped[6].rfind("T_D ", 0), 0u);
+    const std::string stat = dumped[6].substr(4);
+    EXPECT_GT(Member(stat, "nDestroyZ"), 0);
+    EXPECT_GT(Member(stat, "nGold"), 0);
+
+    const Result next = Run("--headless --seconds 0 --dump-records --data-dir " + data);
+    ASSERT_EQ(next.out.size(), 11u);
+    EXPECT_EQ(Member(next.out[6].substr(4), "nDestroyZ"), Member(stat, "nDestroyZ"));
+    EXPECT_EQ(Member(next.out[6].substr(4), "nGold"), Member(stat, "nGold"));
 }
 
 }  // namespace
