@@ -8,6 +8,7 @@
 #include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
@@ -490,6 +491,7 @@ void Game::ShareReward(float dt) {
     removeChildByTag(kTagEventMenu);
     m_pEventMenu = nullptr;
     stat->nGem = AddCapped(stat->nGem, kShareGems);
+    Application::SaveDataAll();
     UpdateGem();
     GameHelper* helper = Helper();
     helper->ToastClose(this);

@@ -1,4 +1,3 @@
-#include "game/common/capped.h"
 #include "game/economy/cool_time_manager.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/services/clock.h"
+#include "game/common/capped.h"
 #include "game/persistence/cool_time_data.h"
 
 namespace {

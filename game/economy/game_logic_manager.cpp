@@ -1,8 +1,8 @@
-#include "game/common/capped.h"
 #include "game/economy/game_logic_manager.h"
 
 #include <algorithm>
 
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/treasure_manager.h"
 #include "game/persistence/game_logic_data.h"

@@ -1,4 +1,3 @@
-#include "game/common/capped.h"
 #include "game/economy/quest_manager.h"
 
 #include <algorithm>
@@ -8,7 +7,9 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "engine/services/clock.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -139,6 +140,7 @@ void QuestManager::GetReward(eng::Ref* sender) {
     item->nNow = AddCapped(item->nNow, -static_cast<long long>(item->nRCnt) * item->nGoal);
     item->nRCnt = 0;
     item->bRewardOk = false;
+    Application::SaveDataAll();  // a reward is paid once: stored before it is shown
     MakeQuestBlock(item);
     if (game) game->MakeMainBtn();
 }

@@ -1,4 +1,3 @@
-#include "game/common/capped.h"
 #include "game/economy/shop_manager.h"
 
 #include <algorithm>
@@ -11,7 +10,9 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 #include "engine/services/message_box.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/list_blocks.h"
@@ -490,6 +491,7 @@ void ShopManager::TouchGemToDevil(eng::Ref*) {
     }
     wallet->nGem -= kExchangeGems;
     wallet->nDevil = AddCapped(wallet->nDevil, kExchangeGems);
+    Application::SaveDataAll();
     RefreshGem();
     RefreshDevil();
     MakeGemToDevilBlock(m_List.Row(kTagGemToDevilBlock));
@@ -536,7 +538,7 @@ void ShopManager::GetEventDay7(eng::Ref*) {
     wallet->nGem = AddCapped(wallet->nGem, kDay7Gems);
     RefreshGem();
     helperData->b7E = true;
-    helperData->SaveData();
+    Application::SaveDataAll();  // a gift given once is stored before it is shown
     ShowTuto(KestuCommon::FormatText(Text("get_gem_video", "Get %d Gem"), std::to_string(kDay7Gems)), TALK_TYPE_GOD);
     if (m_List.IsShown()) MakeShopList();
 }
@@ -552,6 +554,7 @@ void ShopManager::RefreshRewardVideo() {
     balance = AddCapped(balance, reward.amount);
     CoolTimeManager::getInstance()->StartCoolTime("AD_COOL");
     m_pShopData->bAdVideoOpen = false;
+    Application::SaveDataAll();
 
     GameHelper* helper = Helper();
     if (!helper->bBattleActive) return;
@@ -599,6 +602,8 @@ void ShopManager::CheckCoolTime() {
 void ShopManager::TurnAdsOff() { AdManager::getInstance()->TurnOffAds(); }
 
 void ShopManager::ShowGrantMessage(const std::string& text, int talker) {
+    // A grant is paid once: it reaches the store before the player hears of it.
+    Application::SaveDataAll();
     if (Game* game = BattleScene()) {
         game->ShowTuto(text, static_cast<TALK_TYPE>(talker), false);
         return;

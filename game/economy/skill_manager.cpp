@@ -1,4 +1,3 @@
-#include "game/common/capped.h"
 #include "game/economy/skill_manager.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"

@@ -1,4 +1,3 @@
-#include "game/common/capped.h"
 #include "game/economy/stat_manager.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/core/sprite.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"

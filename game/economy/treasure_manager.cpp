@@ -1,4 +1,3 @@
-#include "game/common/capped.h"
 #include "game/economy/treasure_manager.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "game/app/application.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -209,6 +209,7 @@ void TreasureManager::OpenDungeon(int kind) {
     TreasureItem* item = GetTreasureItem(id);
     if (item && !FindOrLevelUp(item)) {
         wallet->nDevil = AddCapped(wallet->nDevil, kMaxedTreasureDevil);
+        Application::SaveDataAll();
         if (Game* game = BattleScene()) game->UpdateDevil();
         ShowTuto(Text("get_find_devil"), TALK_TYPE_TREASURE);
     }

@@ -13,6 +13,7 @@
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
@@ -193,6 +194,8 @@ void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
     } else {
         return;
     }
+    // The server sends a gift once: it is stored before the player is told.
+    Application::SaveDataAll();
 
     GameHelper* helper = GameHelper::getInstance();
     if (Game* game = helper->pGame) {

@@ -4,6 +4,7 @@
 
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
@@ -60,6 +61,7 @@ void GameHelper::CheckDay() {
         if (shop->nTenGemCnt <= kTenGemDays && wallet != nullptr) {
             wallet->nGem = AddCapped(wallet->nGem, kTenGemReward);
             wallet->nDevil = AddCapped(wallet->nDevil, kTenGemReward);
+            Application::SaveDataAll();
             if (game != nullptr) {
                 game->UpdateGem();
                 game->UpdateDevil();

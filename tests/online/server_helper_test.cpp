@@ -264,4 +264,41 @@ TEST_F(ServerTest, AGiftNeverOverflowsTheBalance) {
     EXPECT_EQ(stat->nGem, 2147483647);
 }
 
+// A gift the server sends once survives a kill right after its message: the
+// restart (every record loaded again from the store) still has it.
+TEST_F(ServerTest, AGiftIsStoredBeforeThePlayerIsTold) {
+    struct Case {
+        const char* gift;
+        int gems;   // added to nGem
+        int devil;  // added to nDevil
+        bool ShopData::*taken;
+    };
+    const Case cases[] = {
+        {"Gem_50", 50, 0, nullptr},
+        {"Devil_7", 0, 7, nullptr},
+        {"skill_package", 200, 0, &ShopData::bSkillPackage},
+        {"gem_package", 123, 123, &ShopData::bTenGemPackage},
+        {"monster_package", 700, 0, &ShopData::bFiveMnsterPackage},
+        {"adskip", 0, 0, &ShopData::bVideoNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gift);
+        Application::InitSetting();
+        const int gems = StatManager::getInstance()->GetStatData()->nGem;
+        const int devil = StatManager::getInstance()->GetStatData()->nDevil;
+        eng::clearShownMessageBoxes();
+        server()->ControllServerData(ServerHelper::kCheckTime, 200,
+                                     std::string(R"({"currentTime":1700000000,"gift":")") + c.gift + "\"}");
+        EXPECT_EQ(eng::shownMessageBoxes().size(), 1u) << "the player was told";
+
+        Application::InitSetting();  // the kill and the restart: only the store is left
+        const StatData* after = StatManager::getInstance()->GetStatData();
+        EXPECT_EQ(after->nGem, gems + c.gems);
+        EXPECT_EQ(after->nDevil, devil + c.devil);
+        if (c.taken != nullptr) {
+            EXPECT_TRUE(ShopManager::getInstance()->GetShopData()->*c.taken);
+        }
+    }
+}
+
 }  // namespace
