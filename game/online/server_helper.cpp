@@ -1,7 +1,5 @@
 #include "game/online/server_helper.h"
 
-#include <cJSON.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -23,14 +21,13 @@
 #include "game/economy/stat_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/game_helper_data.h"
+#include "game/persistence/dictionary.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/persistence/stat_item.h"
 #include "game/ui/game_helper.h"
 
 namespace {
-
-using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
 std::string Seconds() { return std::to_string(eng::Clock::now()); }
 
@@ -127,13 +124,13 @@ void ServerHelper::ControllServerData(const std::string& kind, long status, cons
 }
 
 void ServerHelper::ApplyServerTime(const std::string& body) {
-    Json json(cJSON_ParseWithLength(body.data(), body.size()), &cJSON_Delete);
-    const cJSON* reply = json.get();
-    const cJSON* currentTime = cJSON_IsObject(reply) ? cJSON_GetObjectItemCaseSensitive(reply, "currentTime") : nullptr;
+    // Exactly one JSON object: a reply cut short or with anything after it is no reply.
+    eng::RefPtr<Dictionary> reply = DictionaryFromJson(body);
+    const DicValue* currentTime = reply ? reply->find("currentTime") : nullptr;
     CoolTimeManager* coolTime = CoolTimeManager::getInstance();
-    // Seconds since the epoch: a number no clock can show is no time at all.
-    constexpr double kLatestTime = 1e15;
-    if (!cJSON_IsNumber(currentTime) || !(std::fabs(currentTime->valuedouble) < kLatestTime)) {
+    // Whole seconds after 1970 that a clock can show (up to the end of 9999).
+    const double seconds = currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0;
+    if (!(seconds > 0) || seconds != std::floor(seconds) || !eng::Clock::InRange(seconds)) {
         // Without the server's clock the reply cannot anchor anything.
         eng::log("ServerHelper: CHK_TIME reply is not a time reply (%zu bytes); running on device time", body.size());
         GameHelper::getInstance()->bServerReached = false;
@@ -141,10 +138,10 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
         return;
     }
 
-    const cJSON* adType = cJSON_GetObjectItemCaseSensitive(reply, "adtype");
-    if (cJSON_IsNumber(adType)) AdManager::getInstance()->SetAdType(adType->valueint);
+    const DicValue* adType = reply->find("adtype");
+    if (adType && adType->is(DicValue::Kind::Number)) AdManager::getInstance()->SetAdType(adType->intValue());
 
-    const int64_t serverTime = static_cast<int64_t>(currentTime->valuedouble);
+    const int64_t serverTime = static_cast<int64_t>(seconds);
     coolTime->SetTimeServerGap(static_cast<long>(serverTime));
     GameHelper::getInstance()->bServerReached = true;
 
@@ -157,8 +154,8 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
         coolTime->AdjustCoolTime();
     }
 
-    const cJSON* gift = cJSON_GetObjectItemCaseSensitive(reply, "gift");
-    if (cJSON_IsString(gift) && gift->valuestring != nullptr) ApplyGift(gift->valuestring);
+    const DicValue* gift = reply->find("gift");
+    if (gift && gift->is(DicValue::Kind::String)) ApplyGift(gift->stringValue());
 }
 
 void ServerHelper::ApplyGift(const std::string& gift) {

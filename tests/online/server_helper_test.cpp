@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/services/http_client.h"
 #include "engine/services/message_box.h"
@@ -115,6 +116,43 @@ TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
         EXPECT_EQ(ads()->GetAdType(), c.adType);
         EXPECT_EQ(timer.nNowCoolTimeSec, c.timerCount);
         EXPECT_EQ(host_.count("hideLoading"), 1u);
+    }
+}
+
+// Only exactly one JSON object whose "currentTime" is whole seconds after 1970,
+// up to the end of 9999, counts as the server's time.
+TEST_F(ServerTest, OnlyAStrictTimeReplyCounts) {
+    struct Case {
+        std::string body;
+        bool reached;
+    };
+    const std::vector<Case> cases = {
+        {R"({"currentTime":1700000000})", true},
+        {R"({"currentTime":1700000000})" "\n", true},
+        {R"({"currentTime":1})", true},
+        {R"({"currentTime":0})", false},
+        {R"({"currentTime":-5})", false},
+        {R"({"currentTime":1700000000.5})", false},
+        {R"({"currentTime":253402300799})", true},
+        {R"({"currentTime":253402300798})", true},
+        {R"({"currentTime":253402300800})", false},
+        {R"({"currentTime":1e999})", false},
+        {R"({"currentTime":-1e999})", false},
+        {R"({"currentTime":"1700000000"})", false},
+        {R"({"currentTime":true})", false},
+        {R"({"currentTime":null})", false},
+        {R"({"currentTime":1700000000}x)", false},
+        {R"({"currentTime":1700000000}{"currentTime":1700000000})", false},
+        {R"({"currentTime":1700000000})" + std::string(1, '\0'), false},
+        {R"([{"currentTime":1700000000}])", false},
+        {R"({"currentTime":1700000000)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        helper()->bServerReached = !c.reached;
+        server()->ControllServerData(ServerHelper::kCheckTime, 200, c.body);
+        EXPECT_EQ(helper()->bServerReached, c.reached);
     }
 }
 
