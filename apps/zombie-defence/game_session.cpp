@@ -104,7 +104,7 @@ bool GameSession::start(std::string* error) {
     std::filesystem::create_directories(dataDir_, ec);
     if (ec || !std::filesystem::is_directory(dataDir_))
         return fail("cannot create the data folder " + dataDir_ + (ec ? ": " + ec.message() : ""));
-    if (!eng::SettingsStore::instance().open(dataDir_ + "/settings.db"))
+    if (!eng::SettingsStore::instance().openRecovering(dataDir_ + "/settings.db"))
         return fail("cannot open the store in " + dataDir_);
 
     eng::Clock::set(options_.clock.value_or(static_cast<int64_t>(std::time(nullptr))));

@@ -92,3 +92,10 @@ std::string GameData::GetDataStr(const std::string& key) {
 void GameData::BeginSaveAll() { Store().beginBatch(); }
 
 bool GameData::EndSaveAll() { return Store().commitBatch(); }
+
+std::string GameData::DamagedStoreCopy() {
+    const auto& recovery = Store().recovery();
+    if (!recovery) return "";
+    const size_t slash = recovery->damagedCopy.rfind('/');
+    return slash == std::string::npos ? recovery->damagedCopy : recovery->damagedCopy.substr(slash + 1);
+}

@@ -50,6 +50,10 @@ public:
     static void BeginSaveAll();
     static bool EndSaveAll();
 
+    // The file name the damaged store was moved to when this launch had to start
+    // a fresh one (with what could be read of the old); empty otherwise.
+    static std::string DamagedStoreCopy();
+
 private:
     GameData() = default;
 };

@@ -422,4 +422,73 @@ TEST_F(RunnerTest, SigtermMidBattleSavesTheRunAndExitsCleanly) {
     EXPECT_EQ(Member(next.out[6].substr(4), "nGold"), Member(stat, "nGold"));
 }
 
+// A damaged store file and the next start: the game runs, every record that
+// could still be read keeps its text, the damaged file stays beside the fresh one.
+TEST_F(RunnerTest, ADamagedStoreIsSetAsideAndTheGameStartsWithWhatCouldBeRead) {
+    struct Case {
+        const char* name;
+        void (*damage)(std::string& bytes, size_t recordAt);
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](std::string& bytes, size_t) {
+             uint32_t state = 12345;
+             for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+         }},
+        {"cut in half", [](std::string& bytes, size_t) { bytes.resize(bytes.size() / 2); }},
+        {"one record's page",
+         [](std::string& bytes, size_t recordAt) {
+             const size_t page = recordAt / 4096 * 4096;
+             for (size_t i = page; i < page + 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A);
+         }},
+    };
+    const std::string args = "--headless --seconds 0 --clock 1700000000 --seed 1 --dump-records --data-dir ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = root_ + "/" + std::to_string(&c - cases);
+        const Result before = Run(args + data);
+        ASSERT_EQ(before.out.size(), 11u) << before.err;
+
+        const std::string db = data + "/settings.db";
+        std::string bytes;
+        {
+            std::ifstream in(db, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string& logic = before.out[10];  // G_D
+        c.damage(bytes, bytes.find(host::base64Encode(logic.substr(logic.find(' ') + 1))));
+        std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+
+        const Result after = Run(args + data);
+        ASSERT_EQ(after.exitCode, 0) << after.err;
+        ASSERT_EQ(after.out.size(), 11u);
+        EXPECT_NE(after.err.find("The saved game was damaged"), std::string::npos) << after.err;
+        size_t kept = 0;
+        for (size_t i = 0; i < 11; ++i) {
+            // A record whose stored text is still whole in the damaged file keeps it.
+            const std::string json = before.out[i].substr(before.out[i].find(' ') + 1);
+            if (bytes.find(host::base64Encode(json)) == std::string::npos) continue;
+            EXPECT_EQ(after.out[i], before.out[i]);
+            ++kept;
+        }
+        if (std::string(c.name) == "one record's page") {
+            EXPECT_GE(kept, 6u) << "only the records on that page are lost";
+        }
+        std::vector<std::string> copies;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            const bool companion = name.size() > 4 && name[name.size() - 4] == '-';  // -wal, -shm
+            if (name.rfind("settings.db.damaged-", 0) == 0 && !companion) copies.push_back(entry.path());
+        }
+        ASSERT_FALSE(copies.empty());
+        std::ifstream copy(copies[0], std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(copy), {}) == bytes) << "the damaged file is kept as it was";
+
+        // Told once: the next start finds a sound store.
+        const Result again = Run(args + data);
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_EQ(again.err.find("The saved game was damaged"), std::string::npos);
+    }
+}
+
 }  // namespace
