@@ -2,6 +2,8 @@
 // loads; a check of a whole record names the first member it cannot take.
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <memory>
 
 #include "game/persistence/record_io.h"
 #include "tests/persistence/store_fixture.h"
@@ -98,6 +100,81 @@ TEST_F(BoundsTest, ListItemsAreBroughtIntoRangeToo) {
     EXPECT_EQ(stat.arStatList[0]->nLevel, 1);
     EXPECT_EQ(stat.arStatList[0]->nVal, DBL_MAX);
     EXPECT_EQ(stat.arStatList[0]->nPrice, 0);
+}
+
+// A record's stored form as it would travel: every member, from a loaded record.
+eng::RefPtr<Dictionary> WholeRecord(const std::string& key) {
+    std::unique_ptr<BaseData> record = MakeRecord(key);
+    record->LoadData();
+    record->SaveData();  // the default lists merged in
+    return DictionaryFromJson(DictionaryToJson(*record->GetDic()));
+}
+
+TEST_F(BoundsTest, ACheckNamesTheFirstMemberARecordCannotTake) {
+    struct Case {
+        const char* key;
+        const char* member;
+        DicValue value;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"T_D", "nGem", DicValue::Int(0), true},
+        {"T_D", "nGem", DicValue::Int(-1), false},
+        {"T_D", "nGem", DicValue::Int(1), true},
+        {"T_D", "nGem", DicValue::Int(INT_MAX), true},
+        {"T_D", "nGem", DicValue::Number(2147483648.0), false},
+        {"T_D", "nGem", DicValue::Number(INFINITY), false},
+        {"T_D", "nGem", DicValue::Number(NAN), false},
+        {"T_D", "nGem", DicValue::String("lots"), false},
+        {"T_D", "nGem", DicValue(), false},
+        {"T_D", "nDevil", DicValue::Int(-1), false},
+        {"T_D", "nGold", DicValue::Number(0), true},
+        {"T_D", "nGold", DicValue::Number(-0.5), false},
+        {"T_D", "nGold", DicValue::Number(DBL_MAX), true},
+        {"T_D", "nGold", DicValue::Number(INFINITY), false},
+        {"T_D", "nGold", DicValue::Bool(true), false},
+        {"T_D", "nSelSword", DicValue::Int(8), true},
+        {"T_D", "nSelSword", DicValue::Int(9), false},
+        {"T_D", "nSelSword", DicValue::Int(0), false},
+        {"T_D", "bManOpen", DicValue::Int(1), false},
+        {"T_D", "arStatList", DicValue::String("[]"), false},
+        {"G_D", "nStage", DicValue::Int(1), true},
+        {"G_D", "nStage", DicValue::Int(0), false},
+        {"G_D", "nStage", DicValue::Int(2), true},
+        {"G_D", "nStage", DicValue::Int(INT_MAX), true},
+        {"G_D", "nBestStage", DicValue::Int(-7), false},
+        {"H_D", "strUserId", DicValue::Int(7), false},
+        {"H_D", "TIME_FLAG", DicValue::String("now"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.member);
+        eng::RefPtr<Dictionary> dic = WholeRecord(c.key);
+        ASSERT_EQ(CheckRecordDictionary(c.key, dic.get()), "");
+        dic->set(c.member, c.value);
+        const std::string problem = CheckRecordDictionary(c.key, dic.get());
+        EXPECT_EQ(problem.empty(), c.whole) << problem;
+        if (!c.whole) {
+            EXPECT_EQ(problem.rfind(c.member, 0), 0u) << problem;
+        }
+    }
+}
+
+TEST_F(BoundsTest, ACheckLooksIntoEveryListItem) {
+    eng::RefPtr<Dictionary> dic = WholeRecord("T_D");
+    DicArray* list = KestuCommon::GetArrayFromDictionary("arStatList", dic.get());
+    ASSERT_TRUE(list && list->size() == 6);
+    KestuCommon::SetIntForDictionary("nLevel", 0, list->at(3).dicValue());
+    EXPECT_EQ(CheckRecordDictionary("T_D", dic.get()), "arStatList.nLevel: 0 is below 1");
+
+    dic = WholeRecord("T_D");
+    KestuCommon::GetArrayFromDictionary("arStatList", dic.get())->push(DicValue::Int(3));
+    EXPECT_EQ(CheckRecordDictionary("T_D", dic.get()), "arStatList: an element is not an object");
+
+    EXPECT_EQ(CheckRecordDictionary("T_D", Dictionary::create().get()), "nDestroyZ: missing");
+    EXPECT_NE(CheckRecordDictionary("X_D", WholeRecord("T_D").get()), "");
+    for (const std::string* key : SAVE_KEYS_IN_LOAD_ORDER) {
+        EXPECT_EQ(CheckRecordDictionary(*key, WholeRecord(*key).get()), "") << *key;
+    }
 }
 
 }  // namespace
