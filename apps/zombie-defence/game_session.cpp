@@ -98,7 +98,26 @@ bool GameSession::start(std::string* error) {
         return false;
     };
     if (started_) return fail("the game is already running");
+    if (!openStore(error)) return false;
 
+    if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
+
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
+
+    app_ = std::make_unique<Application>();
+    app_->initSurfaceAttributes();
+    app_->applicationDidFinishLaunching();
+    started_ = true;
+    return true;
+}
+
+bool GameSession::openStore(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    if (storeOpen_) return true;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
@@ -117,16 +136,7 @@ bool GameSession::start(std::string* error) {
     if (!options_.country.empty()) host_->setCountry(options_.country);
     host::install(host_.get());
     eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
-
-    if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
-
-    eng::Director* director = eng::Director::getInstance();
-    if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
-
-    app_ = std::make_unique<Application>();
-    app_->initSurfaceAttributes();
-    app_->applicationDidFinishLaunching();
-    started_ = true;
+    storeOpen_ = true;
     return true;
 }
 

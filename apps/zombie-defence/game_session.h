@@ -27,6 +27,8 @@ struct Options {
     bool dumpRecords = false;
     bool dumpScene = false;
     std::string screenshotPath;     // window: save a screenshot here
+    std::string exportSavePath;     // write the save file here, then exit
+    std::string importSavePath;     // read the save file into the store, then exit
     double speed = 1.0;             // window: game-time multiplier
 };
 
@@ -62,6 +64,9 @@ public:
     // the clock, seeds the random source and runs the launch sequence. False with
     // a reason in *error when the folder or the store cannot be opened.
     bool start(std::string* error);
+    // Only the first steps of start(): the data folder, the store, the desktop
+    // host and the clock, without the game (for work on the store alone).
+    bool openStore(std::string* error);
 
     // One 1/60 s frame: the director steps, the host updates, the wall clock
     // moves with game time.
@@ -104,6 +109,7 @@ private:
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
     bool started_ = false;
+    bool storeOpen_ = false;
     bool background_ = false;
     bool touching_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/headless_runner.h"
+#include "apps/zombie-defence/save_transfer.h"
 #ifdef ZD_HAVE_WINDOW
 #include "apps/zombie-defence/window.h"
 #endif
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (!options.exportSavePath.empty() && !options.importSavePath.empty()) {
+        std::cerr << "zombie-defence: --export-save and --import-save cannot be used together\n";
+        return 2;
+    }
+    if (!options.exportSavePath.empty()) return RunExportSave(options);
+    if (!options.importSavePath.empty()) return RunImportSave(options);
     if (!options.scriptPath.empty() && !options.headless) {
         std::cerr << "zombie-defence: --script needs --headless\n";
         return 2;

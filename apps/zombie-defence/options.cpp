@@ -100,6 +100,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 return fail("--clock needs whole seconds since the epoch, from 0 (1970) to " +
                             std::to_string(eng::Clock::kLatest) + " (the end of 9999)");
             parsed.clock = s;
+        } else if (arg == "--export-save" || arg == "--import-save") {
+            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a file name");
+            (arg == "--export-save" ? parsed.exportSavePath : parsed.importSavePath) = v;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
                    arg == "--screenshot") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -129,5 +132,8 @@ std::string UsageText() {
            "  --dump-records     at exit, print every stored record\n"
            "  --dump-scene       at exit, print the running scene's node tree\n"
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
-           "  --speed X          window: game time runs X times faster\n";
+           "  --speed X          window: game time runs X times faster\n"
+           "  --export-save FILE write every record to FILE (a text file), then exit\n"
+           "  --import-save FILE check FILE whole and make it the store (the old one kept\n"
+           "                     aside as settings.db.before-import-TIME), then exit\n";
 }

@@ -14,6 +14,7 @@
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
 #include "cJSON.h"
+#include "game/persistence/save_file.h"
 #include "host/base64.h"
 #include "tests/persistence/store_fixture.h"
 
@@ -489,6 +490,90 @@ TEST_F(RunnerTest, ADamagedStoreIsSetAsideAndTheGameStartsWithWhatCouldBeRead) {
         EXPECT_EQ(again.exitCode, 0);
         EXPECT_EQ(again.err.find("The saved game was damaged"), std::string::npos);
     }
+}
+
+// A save file with its checksum line made for its body, so that only the part
+// under test is wrong.
+std::string WithChecksum(const std::string& body) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", SaveFileChecksum(body));
+    return body + "checksum " + hex + "\n";
+}
+
+TEST_F(RunnerTest, AnExportImportedIntoAFreshFolderGivesTheSameRecords) {
+    const std::string data = root_ + "/data";
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    for (int t = 21; t <= 60; t += 2) script += std::to_string(t) + " touch 312 306\n";
+    ASSERT_EQ(Run("--headless --seconds 60 --seed 5 --clock 1700000000 --data-dir " + data + " --script " +
+                  WriteScript(script))
+                  .exitCode,
+              0);
+    const std::string file = root_ + "/save.txt";
+    const Result exported = Run("--export-save " + file + " --data-dir " + data);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "zombie-defence-save 1");
+    EXPECT_EQ(lines[7].rfind("T_D {", 0), 0u);
+    EXPECT_EQ(lines[12].rfind("checksum ", 0), 0u);
+
+    const std::string fresh = root_ + "/fresh";
+    const Result imported = Run("--import-save " + file + " --data-dir " + fresh);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const std::string dump = "--headless --seconds 0 --clock 1700000100 --dump-records --data-dir ";
+    const Result original = Run(dump + data);
+    const Result copy = Run(dump + fresh);
+    ASSERT_EQ(original.out.size(), 11u);
+    EXPECT_EQ(copy.out, original.out);
+    EXPECT_GT(Member(copy.out[6].substr(4), "nDestroyZ"), 0) << "the battle's kills came along";
+
+    // Refused files: exit 2, a clear reason, the store as it was, no copy kept aside.
+    std::string body = text.substr(0, text.rfind("checksum "));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string changed = body;
+        const size_t at = changed.find(from);
+        return at == std::string::npos ? std::string() : changed.replace(at, from.size(), to);
+    };
+    const std::string t_d = lines[7];
+    struct Bad {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const std::vector<Bad> bad = {
+        {"a tampered gem count", text.substr(0, text.find("\"nGem\":") + 7) + "9" + text.substr(text.find("\"nGem\":") + 7),
+         "checksum"},
+        {"no checksum", body, "checksum"},
+        {"another format", WithChecksum("other-game-save 1\n" + body.substr(body.find('\n') + 1)), "not a save file"},
+        {"a later version", WithChecksum(replaced("zombie-defence-save 1", "zombie-defence-save 2")), "version 2"},
+        {"a record missing", WithChecksum(replaced(t_d + "\n", "")), "eleven record lines"},
+        {"records out of order", WithChecksum(replaced("H_D {", "C_D {")), "should be record H_D"},
+        {"a negative wallet", WithChecksum(replaced("\"nDevil\":", "\"nDevil\":-1,\"x\":")), "nDevil"},
+        {"an empty record", WithChecksum(replaced(t_d, "T_D {}")), "record T_D: nDestroyZ: missing"},
+        {"not JSON", WithChecksum(replaced(t_d, "T_D {\"nGem\":")), "not a JSON object"},
+        {"empty", "", "not a save file"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        ASSERT_FALSE(b.text.empty() && std::string(b.name) != "empty");
+        const std::string badFile = root_ + "/bad.txt";
+        std::ofstream(badFile, std::ios::trunc) << b.text;
+        const Result refused = Run("--import-save " + badFile + " --data-dir " + fresh);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_NE(refused.err.find(b.reason), std::string::npos) << refused.err;
+        EXPECT_TRUE(refused.out.empty());
+    }
+    size_t asideCopies = 0;
+    for (const auto& entry : fs::directory_iterator(fresh)) {
+        if (entry.path().filename().string().rfind("settings.db.before-import-", 0) == 0) ++asideCopies;
+    }
+    EXPECT_EQ(asideCopies, 1u) << "only the good import kept the store before it";
+    EXPECT_EQ(Run(dump + fresh).out, copy.out) << "nothing changed";
 }
 
 }  // namespace
