@@ -576,4 +576,73 @@ TEST_F(RunnerTest, AnExportImportedIntoAFreshFolderGivesTheSameRecords) {
     EXPECT_EQ(Run(dump + fresh).out, copy.out) << "nothing changed";
 }
 
+// A store at the limits of its numbers plays on: every sum saturates, so the
+// sanitizers (which stop the program at the first overflow) see nothing.
+TEST_F(RunnerTest, AStoreAtTheIntLimitPlaysForMinutes) {
+    const std::string data = root_ + "/data";
+    ASSERT_EQ(Run("--headless --seconds 1 --data-dir " + data).exitCode, 0);
+    const std::string file = root_ + "/save.txt";
+    ASSERT_EQ(Run("--export-save " + file + " --data-dir " + data).exitCode, 0);
+
+    // Every number a record grows, at its largest.
+    auto atLimit = [](cJSON* object, std::initializer_list<const char*> names, double value) {
+        for (const char* name : names) cJSON_ReplaceItemInObject(object, name, cJSON_CreateNumber(value));
+    };
+    std::string body;
+    const std::vector<std::string> lines = Lines(file);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::string line = lines[i];
+        const std::string key = line.substr(0, line.find(' '));
+        cJSON* json = cJSON_Parse(line.substr(key.size() + 1).c_str());
+        if (json != nullptr) {
+            if (key == "T_D") {
+                atLimit(json, {"nGem", "nDevil", "nManPastCoolTime", "nWomanPastCoolTime"}, 2147483647);
+                atLimit(json, {"nGold", "nDestroyZ"}, 1e308);  // near the largest double, as printed by cJSON
+                cJSON* item = nullptr;
+                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arStatList")) {
+                    atLimit(item, {"nLevel"}, 2147483647);
+                    atLimit(item, {"nVal", "nPrice"}, 1e308);  // near the largest double, as printed by cJSON
+                }
+            } else if (key == "G_D") {
+                atLimit(json, {"nStage", "nBestStage", "nGoldPer"}, 2147483647);
+            } else if (key == "I_D") {
+                cJSON* item = nullptr;
+                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arMonsterList")) {
+                    atLimit(item, {"nLevel", "nPrice"}, 2147483647);
+                }
+            } else if (key == "Q_D") {
+                cJSON* item = nullptr;
+                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arQuestList")) atLimit(item, {"nNow"}, 2147483647);
+                atLimit(json, {"nManZ", "nWomanZ", "nSummonZ", "nTr"}, 2147483647);
+            }
+            char* printed = cJSON_PrintUnformatted(json);
+            line = key + " " + printed;
+            cJSON_free(printed);
+            cJSON_Delete(json);
+        }
+        body += line + "\n";
+    }
+    std::ofstream(file, std::ios::trunc) << WithChecksum(body);
+    const Result imported = Run("--import-save " + file + " --data-dir " + data);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+    // Into the battle, then three minutes of taps on the road, the deck buttons
+    // and the level-up rows, as a player would.
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    for (int t = 21; t <= 200; t += 2) {
+        script += std::to_string(t) + " touch 312 306\n";
+        script += std::to_string(t) + ".5 touch " + std::to_string(40 + (t * 37) % 320) + " " +
+                  std::to_string(60 + (t * 53) % 260) + "\n";
+    }
+    const Result played = Run("--headless --seconds 200 --seed 9 --clock 1700000000 --dump-records --data-dir " + data +
+                              " --script " + WriteScript(script));
+    ASSERT_EQ(played.exitCode, 0) << played.err.substr(played.err.size() > 3000 ? played.err.size() - 3000 : 0);
+    EXPECT_EQ(played.err.find("runtime error"), std::string::npos);
+    EXPECT_EQ(played.err.find("AddressSanitizer"), std::string::npos);
+    ASSERT_EQ(played.out.size(), 11u);
+    EXPECT_GE(Member(played.out[0].substr(4), "nGameCount"), 1) << "the battle was played";
+    EXPECT_EQ(Member(played.out[10].substr(4), "nStage"), 2147483647);
+    EXPECT_EQ(Member(played.out[6].substr(4), "nGem"), 2147483647);
+}
+
 }  // namespace
