@@ -390,7 +390,8 @@ bool StatManager::IsOpenMonsterKills(long long kills) {
 
 void StatManager::CheckOpenMonster() {
     if (!m_pStatData) return;
-    const long long kills = static_cast<long long>(m_pStatData->nDestroyZ);
+    // A count past every window needs no exact cast (one beyond long long has none).
+    const long long kills = static_cast<long long>(std::min(m_pStatData->nDestroyZ, 4e18));
     if (!IsOpenMonsterKills(kills)) return;
     SkillManager::getInstance()->CheckOpenMonster(static_cast<int>(kills));
 }
