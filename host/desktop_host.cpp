@@ -2,7 +2,10 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -19,7 +22,14 @@ namespace {
 const char* kNotifications = "notifications.json";
 const char* kCloudSlot = "cloud_slot.txt";
 const char* kGamesService = "games_service.json";
-const char* kPlayerId = "g_desktop_player";
+
+// A games-service id for this install: "g_" and 16 random hex digits.
+std::string NewPlayerId() {
+    std::random_device random;
+    char id[24];
+    std::snprintf(id, sizeof id, "g_%08x%08x", random(), random());
+    return id;
+}
 
 using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
@@ -54,6 +64,26 @@ bool countDown(double& left, double dt) {
 }
 
 }  // namespace
+
+bool ParseHostFaults(const std::string& list, HostFaults* faults, std::string* error) {
+    HostFaults parsed;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        if (name == "sign-in") parsed.signInFails = true;
+        else if (name == "no-video") parsed.noVideo = true;
+        else if (name == "video-closed") parsed.videoClosedEarly = true;
+        else if (name == "cloud") parsed.cloudRefused = true;
+        else {
+            if (error) *error = "unknown host fault \"" + name + "\" (sign-in, no-video, video-closed, cloud)";
+            return false;
+        }
+        start = comma + 1;
+    }
+    *faults = parsed;
+    return true;
+}
 
 DesktopHost::DesktopHost(std::string assetRoot, std::string dataDir)
     : assetRoot_(std::move(assetRoot)), dataDir_(std::move(dataDir)) {
@@ -154,7 +184,13 @@ void DesktopHost::cancelLocalNotification(int id) {
     writeJson(path, json.get());
 }
 
-void DesktopHost::SaveDataForCloud(const std::string& bundle) { eng::writeFileAtomic(dataPath(kCloudSlot), bundle); }
+void DesktopHost::SaveDataForCloud(const std::string& bundle) {
+    if (faults_.cloudRefused) {
+        eng::log("DesktopHost: the cloud slot refused a save of %zu bytes", bundle.size());
+        return;
+    }
+    eng::writeFileAtomic(dataPath(kCloudSlot), bundle);
+}
 
 void DesktopHost::LoadDataForCloud() {
     cloudLoadLeft_ = kCloudLoadSeconds;
@@ -166,7 +202,15 @@ Answer DesktopHost::CheckLoadDataForCloud() { return std::string(cloudLoadDone_ 
 
 Answer DesktopHost::LoadDataSuccess() { return cloudLoaded_.empty() ? std::string("nothing_data") : cloudLoaded_; }
 
-Answer DesktopHost::GetGoogleIdFromJava() { return std::string(signedIn_ ? kPlayerId : "nothing_data"); }
+Answer DesktopHost::GetGoogleIdFromJava() {
+    if (!signedIn_) return std::string("nothing_data");
+    // A file from before ids were kept gets its id now.
+    if (playerId_.empty()) {
+        playerId_ = NewPlayerId();
+        saveGamesService();
+    }
+    return playerId_;
+}
 
 void DesktopHost::GooglePlusLogIn() {
     if (signInLeft_ <= 0) signInLeft_ = kSignInSeconds;
@@ -213,9 +257,15 @@ void DesktopHost::ShowFullAd(const std::string& placement) {
 
 void DesktopHost::ShowVideoAd(const std::string& adType) {
     if (videoShowing()) return;
-    videoLeft_ = kVideoSeconds;
     videoFinished_ = false;
     videoEarned_ = false;
+    if (faults_.noVideo) {
+        // Asked all the same: it ends at once, unearned, so the game is not left waiting.
+        eng::log("DesktopHost: ShowVideoAd %s: no video to show", adType.c_str());
+        videoFinished_ = true;
+        return;
+    }
+    videoLeft_ = faults_.videoClosedEarly ? kVideoSeconds / 2 : kVideoSeconds;
     eng::log("DesktopHost: ShowVideoAd %s", adType.c_str());
 }
 
@@ -229,17 +279,24 @@ void DesktopHost::closeVideo() {
 void DesktopHost::update(double dt) {
     if (!(dt > 0)) return;
     if (countDown(signInLeft_, dt)) {
-        signedIn_ = true;
-        saveGamesService();
+        if (faults_.signInFails) {
+            eng::log("DesktopHost: the sign-in failed");
+        } else {
+            signedIn_ = true;
+            if (playerId_.empty()) playerId_ = NewPlayerId();
+            saveGamesService();
+        }
     }
     if (countDown(cloudLoadLeft_, dt)) {
         std::string slot;
-        cloudLoaded_ = eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        cloudLoaded_ = !faults_.cloudRefused && eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        if (faults_.cloudRefused) eng::log("DesktopHost: the cloud slot refused a load");
         cloudLoadDone_ = true;
     }
     if (countDown(videoLeft_, dt)) {
         videoFinished_ = true;
-        videoEarned_ = true;
+        videoEarned_ = !faults_.videoClosedEarly;
+        if (faults_.videoClosedEarly) eng::log("DesktopHost: the player closed the video early");
     }
 }
 
@@ -247,6 +304,8 @@ void DesktopHost::loadGamesService() {
     Json json = readJsonObject(dataPath(kGamesService));
     if (!json) return;
     signedIn_ = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(json.get(), "signedIn"));
+    const cJSON* id = cJSON_GetObjectItemCaseSensitive(json.get(), "playerId");
+    if (cJSON_IsString(id) && id->valuestring[0] != '\0') playerId_ = id->valuestring;
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(json.get(), "achievements");
     for (const cJSON* item = cJSON_IsArray(list) ? list->child : nullptr; item; item = item->next) {
         if (cJSON_IsString(item)) achievements_.insert(item->valuestring);
@@ -260,6 +319,7 @@ void DesktopHost::loadGamesService() {
 void DesktopHost::saveGamesService() {
     Json json(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddBoolToObject(json.get(), "signedIn", signedIn_);
+    if (!playerId_.empty()) cJSON_AddStringToObject(json.get(), "playerId", playerId_.c_str());
     cJSON* list = cJSON_AddArrayToObject(json.get(), "achievements");
     for (const std::string& id : achievements_) cJSON_AddItemToArray(list, cJSON_CreateString(id.c_str()));
     cJSON* scores = cJSON_AddObjectToObject(json.get(), "scores");

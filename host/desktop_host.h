@@ -4,7 +4,9 @@
 // simulated in game time (moved by update(dt)) and kept in the data folder:
 //   notifications.json  scheduled local notifications
 //   cloud_slot.txt      the cloud save slot
-//   games_service.json  sign-in state, unlocked achievements, best scores
+//   games_service.json  sign-in state, this install's player id (made once,
+//                       at random, on the first sign-in), unlocked
+//                       achievements, best scores
 // Links and shares are only logged.
 #include <map>
 #include <set>
@@ -13,6 +15,20 @@
 #include "host/host_activity.h"
 
 namespace host {
+
+// Failures the simulated services can be told to show, so that the game's
+// failure branches can be played: a sign-in that fails, no video to show, a
+// video the player closes half-way, a cloud slot that refuses saves and loads.
+struct HostFaults {
+    bool signInFails = false;
+    bool noVideo = false;
+    bool videoClosedEarly = false;
+    bool cloudRefused = false;
+};
+
+// "sign-in,no-video,video-closed,cloud" in any order and number; false with a
+// reason in *error for a name it does not know.
+bool ParseHostFaults(const std::string& list, HostFaults* faults, std::string* error);
 
 class DesktopHost : public HostActivity {
 public:
@@ -25,6 +41,7 @@ public:
 
     void setLanguage(const std::string& language);
     void setCountry(const std::string& country);
+    void setFaults(const HostFaults& faults) { faults_ = faults; }
 
     // A missing key, file or language answers the default text. "ko-KR" falls
     // back to "ko.json" when there is no "ko-KR.json".
@@ -55,7 +72,7 @@ public:
 
     void Data_OK(const std::string& agreed) override { dataOk_ = agreed; }
     void SetUserId(const std::string& id) override { userId_ = id; }
-    // The player id while signed in, else "nothing_data".
+    // This install's player id while signed in, else "nothing_data".
     Answer GetGoogleIdFromJava() override;
     void AndroidPermission() override { ++permissionRequests_; }
     void GoFinishClose() override { quitRequested_ = true; }
@@ -76,7 +93,7 @@ public:
     void ShowFullAd(const std::string& placement) override;
     // Starts a rewarded video of kVideoSeconds; ignored while one is showing.
     void ShowVideoAd(const std::string& adType) override;
-    Answer HasVideoAd() override { return std::string("1"); }
+    Answer HasVideoAd() override { return std::string(faults_.noVideo ? "0" : "1"); }
     Answer GetVideoRewardStatus() override { return std::string(videoEarned_ ? "1" : "0"); }
     Answer FinishRewardVideo() override { return std::string(videoFinished_ ? "1" : "0"); }
 
@@ -105,6 +122,7 @@ private:
 
     std::string assetRoot_;
     std::string dataDir_;
+    HostFaults faults_;
     std::string language_ = "en";
     std::string country_ = "US";
     bool textsLoaded_ = false;
@@ -112,6 +130,7 @@ private:
 
     double signInLeft_ = 0;
     bool signedIn_ = false;
+    std::string playerId_;
     std::set<std::string> achievements_;
     std::map<std::string, double> bestScores_;
 

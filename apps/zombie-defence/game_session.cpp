@@ -15,6 +15,7 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/headless/headless_renderer.h"
 #include "engine/services/clock.h"
+#include "engine/services/http_client.h"
 #include "engine/services/settings_store.h"
 #include "game/app/application.h"
 #include "game/common/kestu_common.h"
@@ -101,6 +102,12 @@ bool GameSession::start(std::string* error) {
     if (!openStore(error)) return false;
 
     if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
+    if (!options_.server.empty()) {
+        GameLinks links = KestuCommon::getInstance()->GetLinks();
+        links.gameServer = options_.server;
+        KestuCommon::getInstance()->SetLinks(links);
+    }
+    eng::HttpClient::instance().setCaFile(options_.serverCa);
 
     eng::Director* director = eng::Director::getInstance();
     if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
@@ -134,6 +141,8 @@ bool GameSession::openStore(std::string* error) {
     host_ = std::make_unique<host::DesktopHost>(files->getAssetRoot(), dataDir_);
     if (!options_.lang.empty()) host_->setLanguage(options_.lang);
     if (!options_.country.empty()) host_->setCountry(options_.country);
+    host::HostFaults faults;
+    if (host::ParseHostFaults(options_.hostFaults, &faults, nullptr)) host_->setFaults(faults);
     host::install(host_.get());
     eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
     storeOpen_ = true;
@@ -142,6 +151,8 @@ bool GameSession::openStore(std::string* error) {
 
 void GameSession::stepFrame() {
     if (!started_) return;
+    // Headless runs repeat: a reply lands at the start of the frame after its request.
+    if (options_.headless) eng::HttpClient::instance().finishPending();
     eng::Director::getInstance()->step(kFrameSeconds);
     host_->update(kFrameSeconds);
     eng::Clock::advance(kFrameSeconds);
@@ -196,7 +207,12 @@ void GameSession::moveClock(double delta) {
 
 void GameSession::shutdown() {
     if (!started_) return;
+    // A reply still on its way is applied before the last save, and the
+    // background's upload is sent before the program ends.
+    eng::HttpClient& http = eng::HttpClient::instance();
+    http.finishPending();
     enterBackground();
+    http.finishPending();
     eng::SettingsStore::instance().flush();
 }
 

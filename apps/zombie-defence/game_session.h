@@ -30,7 +30,18 @@ struct Options {
     std::string exportSavePath;     // write the save file here, then exit
     std::string importSavePath;     // read the save file into the store, then exit
     double speed = 1.0;             // window: game-time multiplier
+    std::string server;             // game server base address, ending in "/"; empty = offline
+    std::string serverCa;           // an extra certificate authority for the game server
+    std::string hostFaults;         // the desktop host's simulated failures (ParseHostFaults)
 };
+
+// The environment variable that names the game server when --server does not.
+constexpr const char* kServerEnv = "ZD_GAME_SERVER";
+
+// Picks the game server address: --server, else the environment's value (may be
+// null). The address must be https, or http to a loopback host; it is stored
+// with a trailing "/". False with a reason in *error for an address it refuses.
+bool ChooseServer(Options* options, const char* environmentValue, std::string* error);
 
 // The data folder used when --data-dir is not given:
 // $XDG_DATA_HOME/zombie-defence, else ~/.local/share/zombie-defence.

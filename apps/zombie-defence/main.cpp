@@ -1,4 +1,6 @@
 // zombie-defence: the desktop player, or with --headless the headless runner.
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "apps/zombie-defence/game_session.h"
@@ -11,13 +13,18 @@
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, &options, &error)) {
+    if (!ParseOptions(argc, argv, &options, &error) ||
+        (!options.help && !ChooseServer(&options, std::getenv(kServerEnv), &error))) {
         std::cerr << "zombie-defence: " << error << "\n" << UsageText();
         return 2;
     }
     if (options.help) {
         std::cout << UsageText();
         return 0;
+    }
+    if (!options.serverCa.empty() && !std::ifstream(options.serverCa)) {
+        std::cerr << "zombie-defence: --server-ca: cannot read " << options.serverCa << "\n";
+        return 2;
     }
     if (!options.exportSavePath.empty() && !options.importSavePath.empty()) {
         std::cerr << "zombie-defence: --export-save and --import-save cannot be used together\n";

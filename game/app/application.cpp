@@ -136,8 +136,9 @@ void Application::applicationWillEnterForeground() {
     if (m_bSettingsLoaded) ServerHelper::getInstance()->GetCurrentServerTime();
 
     GameHelper* helper = GameHelper::getInstance();
-    // Behind the pause popup the battle stays paused until the player closes it.
-    if (!(helper->bPausePopup && helper->bBattleActive)) director->resume();
+    // Behind the pause popup, or a window that stopped it, the battle stays
+    // paused until the player closes them.
+    if (!(helper->bBattleActive && helper->HoldsGame())) director->resume();
 
     const GameHelperData* d = helper->GetGameHelperData();
     if (d != nullptr && d->bSound) {
@@ -145,7 +146,10 @@ void Application::applicationWillEnterForeground() {
         eng::Audio::instance().resumeBackgroundMusic();
     }
 
-    if (!helper->bGoogleScreen && !helper->bVideoShowing && helper->bPausePopup) helper->bPausePopup = false;
+    // A stale flag is dropped; the one of a popup still on screen stays, or the
+    // next return would run the battle behind it.
+    if (!helper->bGoogleScreen && !helper->bVideoShowing && helper->bPausePopup && !helper->PausePopupShown())
+        helper->bPausePopup = false;
 }
 
 void Application::InitSetting() {

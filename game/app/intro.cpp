@@ -1,7 +1,9 @@
 #include "game/app/intro.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
@@ -28,6 +30,9 @@ constexpr float kConsentGap = 20.0f;
 constexpr int kTimerReminder = 1;
 
 const char* const kPanelFont = "NotoSans-Bold.ttf";
+// A consent button's caption, and the size no caption goes below to fit its box.
+constexpr int kTagCaption = 1;
+constexpr float kSmallestCaption = 10.0f;
 
 GameHelperData* Data() { return GameHelper::getInstance()->GetGameHelperData(); }
 int GameCount() { return Data() != nullptr ? Data()->nGameCount : 0; }
@@ -63,8 +68,28 @@ eng::RefPtr<eng::MenuItemImage> MakeButton(const std::string& picture, const std
     if (!item) item = eng::MenuItemImage::create("blank.png", "blank.png", callback);
     item->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
     eng::Label* label = AddLabel(item.get(), caption, font, size, box);
+    label->setTag(kTagCaption);
     label->setPosition(item->getContentSize().width / 2, item->getContentSize().height / 2);
     return item;
+}
+
+// Boxed captions keep to their own line breaks: one that would wrap a line
+// further (a wider font than the panel was drawn for) steps down in size, and
+// the others follow so that they read alike.
+void FitCaptions(const std::vector<eng::Node*>& buttons) {
+    float size = 0;
+    for (eng::Node* button : buttons) {
+        auto* label = button->getChildByTag<eng::Label>(kTagCaption);
+        if (label == nullptr) continue;
+        const std::string& text = label->getString();
+        const size_t lines = 1 + std::count(text.begin(), text.end(), '\n');
+        while (label->getLines().size() > lines && label->getFontSize() > kSmallestCaption)
+            label->setFontSize(label->getFontSize() - 1);
+        size = size > 0 ? std::min(size, label->getFontSize()) : label->getFontSize();
+    }
+    for (eng::Node* button : buttons) {
+        if (auto* label = button->getChildByTag<eng::Label>(kTagCaption)) label->setFontSize(size);
+    }
 }
 
 // Two buttons side by side, 20 apart, the pair centred on the panel.
@@ -229,7 +254,11 @@ void Intro::GuideData(float dt) {
 
 eng::Sprite* Intro::MakeConsentPanel(int backdropZ) {
     KestuCommon::getInstance()->PlayEffect("change_direct.mp3");
-    SceneArt::AddScenery(this, backdropZ, backdropZ);
+    if (m_pConsentBackdrop != nullptr) m_pConsentBackdrop->removeFromParent();
+    auto backdrop = eng::Node::create();
+    addChild(backdrop, backdropZ);
+    m_pConsentBackdrop = backdrop.get();
+    SceneArt::AddScenery(m_pConsentBackdrop, 0, 0);
 
     eng::Director* director = eng::Director::getInstance();
     const eng::Vec2 origin = director->getVisibleOrigin();
@@ -288,6 +317,7 @@ void Intro::MakeKRPopup(float dt) {
     auto privacy = MakeButton("KrService_Bt.png", "KrService_Bt_t.png",
                               "(필수)개인정보 수집 및 이용안내\n(터치하면 확인 가능합니다.)", font, 16,
                               [this](eng::Ref* s) { GoPrivacy(s); }, captionBox);
+    FitCaptions({service.get(), privacy.get()});
     PlaceCentred(service.get(), width, 185);
     PlaceCentred(privacy.get(), width, 88);
 
@@ -303,6 +333,9 @@ void Intro::CloseConsent() {
     PlayButton();
     GameHelper::getInstance()->bPopupOpen = false;
     removeChildByTag(kTagConsentPanel);
+    // The EU backdrop lies over the title card that comes next.
+    if (m_pConsentBackdrop != nullptr) m_pConsentBackdrop->removeFromParent();
+    m_pConsentBackdrop = nullptr;
 }
 
 void Intro::AnswerEu(bool agreed) {

@@ -77,4 +77,6 @@ private:
     void OpenLink(const std::string& link);
 
     eng::Sprite* m_pLogoBg = nullptr;
+    // The scenery behind a consent panel; it goes with the panel.
+    eng::Node* m_pConsentBackdrop = nullptr;
 };

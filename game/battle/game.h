@@ -64,6 +64,7 @@ public:
     static constexpr int kActionMonsterMove = 11;
     static constexpr int kActionZombieWalk = 14;
     static constexpr int kActionHeroMove = 15;
+    static constexpr int kActionManDash = 16;
 
     // ---- 5.1 lifecycle and main loops ----
     // A scene holding a fresh Game layer (without it when the layer's init fails).
@@ -110,6 +111,8 @@ public:
     // by: 1 the man, 2 the woman, 3 a monster.
     void ZombieDamageDo(ZombieItem* zombie, double damage, bool critical, int by);
     void ManDamageDo(double damage);
+    // The circle fell and has not been rebuilt yet.
+    bool IsCircleLost() const;
     void CircleDamageDo(double damage);
     void MonsgterDamageDo(MonsterItem* monster, eng::Sprite* sprite, double damage);
     void IncreaseGold(eng::Node* from);
@@ -140,6 +143,8 @@ public:
     void WomanRunAni();
     void ManCrashAni();
     void ManCrashAniAfter(eng::Node* node);
+    // His dash, from the tap until its 100 points are run; no walk starts meanwhile.
+    bool IsManDashing() const;
     void ManSkillAni();
     void ManSkillAniAfter(eng::Node* node);
     void ShotMagicMisile();
@@ -239,9 +244,9 @@ private:
     void PlaceShadow(eng::Node* owner, eng::Node* shadow, float shift) const;
     // The woman at her depth with her shadow (in the run game right behind the man).
     void PlaceWoman();
-    // The summoner at his depth with his shadow, beside the woman (dy above her)
+    // The summoner at his depth with his shadow, beside the woman (5 below her)
     // outside the summon game.
-    void PlaceSummon(float dy);
+    void PlaceSummon();
     void KeepMonstersOnRoad(bool roam);
     void PlaceCircle();
     void MoveMan();

@@ -373,7 +373,8 @@ void Game::CheckManHit(ZombieItem* zombie) {
 
 void Game::CheckCircleHit(ZombieItem* zombie) {
     eng::Sprite* sprite = zombie->pSprite;
-    if (m_pCircle == nullptr || zombie->bDie || zombie->bKnockBack || zombie->nType == ZOMBIE_TYPE_FLOWER) return;
+    if (m_pCircle == nullptr || IsCircleLost()) return;
+    if (zombie->bDie || zombie->bKnockBack || zombie->nType == ZOMBIE_TYPE_FLOWER) return;
     if (!Meets(CircleBox(m_pCircle), sprite->getBoundingBox())) return;
 
     if (m_pMan != nullptr && IsManDieMode() && !m_bManDown && Meets(BodyBox(m_pMan), sprite->getBoundingBox())) {
@@ -445,7 +446,8 @@ void Game::ManDamageDo(double damage) {
     m_pMan->stopAllActionsByTag(kActionHeroMove);
     m_bManMoving = true;
 
-    const float jumpBack = m_bMsgGame ? RandomF(40, 60) : RandomF(20, 30);
+    // Blows from a crowd add up: the last ones find him at the left edge of the field.
+    const float jumpBack = std::min(m_pMan->getPositionX(), m_bMsgGame ? RandomF(40, 60) : RandomF(20, 30));
     const eng::Vec2 landed = m_pMan->getPosition() + eng::Vec2(50 - jumpBack, 0);
     auto done = eng::CallFuncN::create([this](eng::Node* n) { SetManMoveDone(n); });
     auto axis = [&landed](const eng::Vec2& to) { return std::max(std::fabs(to.x - landed.x), std::fabs(to.y - landed.y)); };
@@ -518,8 +520,14 @@ void Game::ManDamageDo(double damage) {
     UpdateHpBar(m_pMan, full > 0 ? now / full : 0.0, taken > 0, now <= 0);
 }
 
+bool Game::IsCircleLost() const {
+    const StatItem* hp = StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP);
+    return m_bStageOver && hp != nullptr && hp->nNowVal <= 0;
+}
+
 void Game::CircleDamageDo(double damage) {
-    if (m_pCircle == nullptr) return;
+    // A lost circle has left the field: blows landing in the same frame or after miss it.
+    if (m_pCircle == nullptr || IsCircleLost()) return;
     StatItem* hp = StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP);
     PlayEffect("safe_puck.mp3");
     m_pCircle->runAction(TintFlash());
@@ -528,7 +536,7 @@ void Game::CircleDamageDo(double damage) {
         FloatNumber(m_pCircle, KestuCommon::TransNumberPostfix(damage), 15, eng::Color3B(255, 200, 200),
                     eng::Color4B::BLACK, eng::Vec2(size.width / 2, size.height - 20),
                     eng::Vec2(-(RandomF(1, 40) + 40), -size.height / 2), RandomF(1, 20) + 40);
-    if (hp != nullptr) hp->nNowVal -= damage;
+    if (hp != nullptr) hp->nNowVal = std::max(0.0, hp->nNowVal - damage);
     const bool lost = hp != nullptr && hp->nNowVal <= 0 && !m_bStageOver;
     if (lost) LoseCircle();
     if (damage > 0 && !lost) {  // a lost circle's bar stays hidden

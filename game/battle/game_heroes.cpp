@@ -199,6 +199,8 @@ void Game::MakeMan() {
 
 void Game::WalkManTo(const eng::Vec2& target, float delay) {
     if (m_pMan == nullptr) return;
+    // Two walks at once would add up to twice his speed.
+    m_pMan->stopAllActionsByTag(kActionHeroMove);
     const eng::Vec2 from = m_pMan->getPosition();
     const float d = std::max(std::fabs(target.x - from.x), std::fabs(target.y - from.y));
     auto walk = eng::Sequence::create(eng::DelayTime::create(delay), eng::MoveTo::create(ManMoveSeconds(d), target),
@@ -290,8 +292,9 @@ void Game::ManSkillAni() {
                                         eng::CallFuncN::create([this](eng::Node* n) { ManSkillAniAfter(n); }));
     charge->setTag(kActionManAni);
     m_pMan->runAction(charge);
-    // Not his walk (tag 15): the walk a tap starts runs on top of the dash.
-    m_pMan->runAction(eng::MoveBy::create(1.0f, eng::Vec2(100, 0)));
+    auto run = eng::MoveBy::create(1.0f, eng::Vec2(100, 0));
+    run->setTag(kActionManDash);
+    m_pMan->runAction(run);
 
     const int slashFrames = sword <= 2 ? 3 : (sword <= 7 ? 2 : 5);
     auto slash = KestuCommon::GetSprite("F" + std::to_string(sword) + "_skillEffect_1.png");
@@ -302,6 +305,10 @@ void Game::ManSkillAni() {
             Frames("F" + std::to_string(sword) + "_skillEffect_", 1, slashFrames), 0.1f, 4)),
         eng::RemoveSelf::create()));
     m_pMan->addChild(slash, kSlashZ);
+}
+
+bool Game::IsManDashing() const {
+    return m_bManSkill || (m_pMan != nullptr && m_pMan->getActionByTag(kActionManDash) != nullptr);
 }
 
 void Game::ManSkillAniAfter(eng::Node* node) {

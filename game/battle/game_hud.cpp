@@ -235,7 +235,8 @@ void Game::MakeMainBtn() {
 
 void Game::TouchMainBtn(eng::Ref* sender) {
     GameHelper* helper = Helper();
-    if (helper->bPopupOpen) return;
+    // The bar is drawn over the pause popup, which alone resumes the battle.
+    if (helper->bPopupOpen || helper->bPausePopup) return;
     const auto* button = dynamic_cast<eng::Node*>(sender);
     if (button == nullptr || button->getTag() < MAIN_BOTTUN_BTN_TYPE_STAT ||
         button->getTag() > MAIN_BOTTUN_BTN_TYPE_SHOP)
@@ -259,11 +260,11 @@ void Game::TouchMainBtn(eng::Ref* sender) {
     if (type == MAIN_BOTTUN_BTN_TYPE_STAT || type == MAIN_BOTTUN_BTN_TYPE_MONSTER) {
         m_bPendingPause = false;
         if (m_bPause) GameResume();
-    } else if (!m_bPause) {
+    } else if (!m_bPause && SomeListGuideUnseen(*guides)) {
         // A running magic finishes first; the tick pauses once it is over.
         if (m_bMagic) {
             m_bPendingPause = true;
-        } else if (SomeListGuideUnseen(*guides)) {
+        } else {
             GamePause();
         }
     }

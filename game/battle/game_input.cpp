@@ -81,10 +81,11 @@ void Game::onTouchEnded(eng::Touch* touch, eng::Event* event) {
 
 void Game::MoveManTo(const eng::Vec2& point) {
     if (m_pMan == nullptr) return;
-    m_pMan->stopAllActionsByTag(kActionHeroMove);
-    m_bManMoving = true;
     m_ptDest = point;
     m_bDest = true;
+    // A dash carries him its whole length; he walks to the tap once it is over.
+    if (IsManDashing()) return;
+    m_bManMoving = true;
     WalkManTo(point);
 }
 

@@ -221,11 +221,12 @@ void Game::PlaceWoman() {
     PlaceShadow(m_pWoman, m_pWomanShadow, 2);
 }
 
-void Game::PlaceSummon(float dy) {
+void Game::PlaceSummon() {
     if (m_pSummon == nullptr) return;
+    // One height beside her in play and at a stage end, so he and the circle never hop.
     if (!m_bSummonGameHere && m_pWoman != nullptr)
         m_pSummon->setPosition(m_pWoman->getPositionX() - m_pSummon->getContentSize().width - 10,
-                               m_pWoman->getPositionY() + dy);
+                               m_pWoman->getPositionY() - 5);
     SetDepth(m_pSummon);
     PlaceShadow(m_pSummon, m_pSummonShadow, 7);
 }
@@ -303,7 +304,7 @@ void Game::MoveMan() {
     SetDepth(m_pMan);
     PlaceShadow(m_pMan, m_pManShadow, 4);
 
-    if (m_bManMoving) return;
+    if (m_bManMoving || IsManDashing()) return;
     m_bManMoving = true;
     eng::Vec2 target;
     if (m_bDest) {
@@ -338,7 +339,7 @@ void Game::update(float dt) {
         KeepMonstersOnRoad(false);
         PlaceWoman();
         if (m_bRunGameHere) return;
-        PlaceSummon(5);
+        PlaceSummon();
         PlaceCircle();
         return;
     }
@@ -379,7 +380,7 @@ void Game::update(float dt) {
     if (m_bRunGameHere) return;
 
     if (m_bSummonGameHere) ClampToRoad(m_pSummon);
-    PlaceSummon(-5);
+    PlaceSummon();
     if (m_bSummonGameHere) return;
 
     PlaceCircle();
@@ -449,12 +450,13 @@ void Game::onKeyReleased(eng::KeyCode key, eng::Event* event) {
 }
 
 void Game::ClosePopupG(eng::Ref* sender) {
-    eng::Director::getInstance()->resume();
     while (getChildByTag(GameHelper::kTagSelect) != nullptr) removeChildByTag(GameHelper::kTagSelect);
     while (getChildByTag(GameHelper::kTagNotice) != nullptr) removeChildByTag(GameHelper::kTagNotice);
     GameHelper* helper = GameHelper::getInstance();
     helper->bPopupShown = false;
     helper->bPopupOpen = false;
+    // Behind the pause popup the battle waits for its own "Resume".
+    helper->ResumeUnlessHeld();
 }
 
 // ---------------------------------------------------------------------------

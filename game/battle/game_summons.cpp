@@ -33,9 +33,9 @@ void Game::MakeSummon() {
     // The here flags are settled only after the summoner exists.
     const bool summonGame = GameLogicManager::getInstance()->IsSummonGame();
     const bool besideWoman = !summonGame && m_pWoman != nullptr;
-    const eng::Vec2 at = besideWoman ? eng::Vec2(0, m_pWoman->getPositionY() + 5) : eng::Vec2(40.0f, 510.0f);
+    const eng::Vec2 at = besideWoman ? eng::Vec2(0, m_pWoman->getPositionY() - 5) : eng::Vec2(40.0f, 510.0f);
     m_pSummon = AddHero("Summon_Walk01.png", at, "Shadow_summon.png", 7, &m_pSummonShadow);
-    if (besideWoman) PlaceSummon(5);
+    if (besideWoman) PlaceSummon();
     SummonRunAni();
     if (summonGame) RunPatrol(m_pSummon);
 }

@@ -184,6 +184,7 @@ void Game::OneSecRoop(float dt) {
     if (m_bPendingPause && !m_bMagic) {
         GamePause();
         m_bPendingPause = false;
+        return;  // a wave or a bean sent now would move on the paused field
     }
     m_nTickCnt = m_nTickCnt >= kTickWrap ? 0 : m_nTickCnt + 1;
     const int tick = m_nTickCnt;

@@ -66,7 +66,8 @@ void AddNextButton(eng::Node* panel, Game* game, const eng::Vec2& anchor, const 
 }
 
 // The window opens modal: buttons and guides wait, the whole scene stops.
-void BeginWindow() {
+void BeginWindow(eng::Node* dimmer) {
+    GameHelper::MarkPausing(dimmer);
     GameHelper::getInstance()->bPopupOpen = true;
     eng::Director::getInstance()->pause();
 }
@@ -147,33 +148,14 @@ void Game::ShowTuto(const std::string& text, TALK_TYPE talker, bool flag) {
     panel->addChild(words);
 
     AddNextButton(panel.get(), this, eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(245, 18), flag ? kTagNextFlag : 0);
-    BeginWindow();
+    BeginWindow(dimmer);
 }
 
 void Game::CloseTuto(eng::Ref* sender) {
     PlayEffect("btn1.wav");
-    // The window of the pressed button; without one, the topmost window.
-    eng::Node* window = nullptr;
-    for (auto* node = dynamic_cast<eng::Node*>(sender); node != nullptr; node = node->getParent()) {
-        if (node->getParent() == this && node->getTag() == kTagWindow) {
-            window = node;
-            break;
-        }
-    }
-    if (window == nullptr) {
-        for (const auto& child : getChildren()) {
-            if (child->getTag() == kTagWindow) window = child.get();
-        }
-    }
-    if (window != nullptr) window->removeFromParent();
-
-    // Windows can stack (a reward can arrive while a guide is up): the battle
-    // stays stopped until the last one is read.
-    if (getChildByTag(kTagWindow) != nullptr) return;
-    GameHelper* helper = GameHelper::getInstance();
-    helper->bPopupOpen = false;
-    // The pause popup stopped the game itself and resumes it when it closes.
-    if (!helper->bPausePopup) eng::Director::getInstance()->resume();
+    // Windows can stack (a reward can arrive while a guide is up): the one of
+    // the pressed button goes, and the battle runs again once nothing holds it.
+    GameHelper::getInstance()->CloseWindow(this, sender);
 }
 
 // ---------------------------------------------------------------------------
@@ -208,7 +190,7 @@ void Game::ShowMessage(int n) {
     panel->addChild(body);
 
     AddNextButton(panel.get(), this, eng::Vec2::ANCHOR_BOTTOM_RIGHT, eng::Vec2(box.width - 5, 5), 0);
-    BeginWindow();
+    BeginWindow(dimmer);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "game/common/kestu_common.h"
 
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -37,6 +38,20 @@ std::string FormatDouble(const char* format, double value) {
     return text;
 }
 
+// Powers of a thousand as the doubles nearest to them: dividing by 1000 over and over leaves
+// some of them just below 1 and drops them a suffix.
+constexpr int kThousandPowerCount = 103;  // 1000^102 is the last below DBL_MAX
+const std::array<double, kThousandPowerCount>& ThousandPowers() {
+    static const std::array<double, kThousandPowerCount> table = [] {
+        std::array<double, kThousandPowerCount> powers{};
+        for (int i = 0; i < kThousandPowerCount; ++i) {
+            powers[i] = std::strtod(("1e" + std::to_string(3 * i)).c_str(), nullptr);
+        }
+        return powers;
+    }();
+    return table;
+}
+
 const char* const kSoundEffects[] = {
     "fire.wav", "dragon.mp3", "fireball.mp3", "wind.wav", "thunder.wav", "ice.wav",
     "blackhole.wav", "long_atk.mp3", "safe_puck.mp3", "hit1.mp3", "detroy.mp3", "walk.mp3",
@@ -69,12 +84,10 @@ std::string KestuCommon::TransNumberPostfix(double value) {
     if (std::isnan(value)) return "0";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
 
-    int powers = 0;
-    double rest = value;
-    do {
-        rest /= 1000;
-        ++powers;
-    } while (!(rest < 1));
+    // powers - 1 is the power of a thousand the value reaches.
+    const auto& thousands = ThousandPowers();
+    int powers = 1;
+    while (powers < kThousandPowerCount && value >= thousands[powers]) ++powers;
 
     std::string text;
     if (value < 1000) {
@@ -87,7 +100,7 @@ std::string KestuCommon::TransNumberPostfix(double value) {
             text = FormatDouble(hundredths >= 10 ? "%.1lf" : "%.2lf", value);
         }
     } else {
-        text = FormatDouble("%.2lf", rest * 1000);
+        text = FormatDouble("%.2lf", value / thousands[powers - 1]);
     }
     text += powers <= kNumberPostfixCount ? kNumberPostfix[powers - 1] : "??";
     return text;

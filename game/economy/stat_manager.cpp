@@ -50,7 +50,6 @@ constexpr double kPriceGrowth = 1.100000023841858;
 constexpr double kUpValGrowth = 1.2;
 
 const int kGoldSteps[] = {1, 5, 10, 20, 30, 50, 100, 500, 1000, 5000, 10000, 50000, 100000, 500000};
-const int kGoldUpPrices[] = {100, 130, 265, 400, 650, 1300, 2500, 5000, 10000, 50000, 100000, 500000, 1000000};
 
 const char* const kTierPips[] = {"Energy_Yellow.png", "Energy_Green.png", "Energy_Blue.png", "Energy_Red.png",
                                  "Energy_Black.png"};
@@ -179,6 +178,10 @@ void StatManager::ManWomanSkillCoolTimeCheck() {
     m_pStatData->nWomanPastCoolTime = std::min(AddCapped(m_pStatData->nWomanPastCoolTime, 1), GetWomanSkillCoolTime());
     if (!manWasOk && IsManSkillOk()) SkillBecameReady(true);
     if (!womanWasOk && IsWomanSkillOk()) SkillBecameReady(false);
+    // Not only on the change: a skill may come ready behind a window, or be
+    // ready already when the battle starts, and its guide still has to show.
+    if (IsManSkillOk()) ShowFirstSkillGuide(true);
+    if (IsWomanSkillOk()) ShowFirstSkillGuide(false);
 }
 
 void StatManager::SkillBecameReady(bool man) {
@@ -194,8 +197,13 @@ void StatManager::SkillBecameReady(bool man) {
     } else {
         game->MakeSkillIconWoman();
     }
+}
+
+void StatManager::ShowFirstSkillGuide(bool man) {
+    Game* game = BattleScene();
     GameHelperData* guides = HelperData();
-    if (!guides || Helper()->bPopupOpen) return;
+    if (!game || !guides || Helper()->bPopupOpen) return;
+    if ((man ? game->GetMan() : game->GetWoman()) == nullptr) return;
     bool& shown = man ? guides->bFirstSkillMan : guides->bFirstSkillWoman;
     if (shown) return;
     shown = true;
@@ -309,31 +317,17 @@ void StatManager::ChangeWeapon(bool man) {
 
 // ---- gold-up ----
 
-namespace {
-
-int GoldStepIndex(int goldPer) {
-    const int* end = std::end(kGoldSteps);
-    const int* it = std::find(std::begin(kGoldSteps), end, goldPer);
-    return it == end ? -1 : static_cast<int>(it - std::begin(kGoldSteps));
-}
-
-}  // namespace
-
-int StatManager::GetGoldUpPrice(int goldPer) {
-    const int index = GoldStepIndex(goldPer);
-    return index < 0 || index >= static_cast<int>(std::size(kGoldUpPrices)) ? 0 : kGoldUpPrices[index];
-}
-
 int StatManager::GetNextGoldPer(int goldPer) {
-    const int index = GoldStepIndex(goldPer);
-    return index < 0 || index + 1 >= static_cast<int>(std::size(kGoldSteps)) ? 0 : kGoldSteps[index + 1];
+    // A stored value between the steps moves on to the step above it.
+    const int* next = std::upper_bound(std::begin(kGoldSteps), std::end(kGoldSteps), goldPer);
+    return next == std::end(kGoldSteps) ? 0 : *next;
 }
 
 int StatManager::GoldUp() {
     GameLogicData* logic = LogicData();
     if (!m_pStatData || !logic) return 0;
-    const int price = GetGoldUpPrice(logic->nGoldPer);
-    if (price <= 0) return 0;
+    if (logic->nGoldPer >= kLastGoldPer) return 0;
+    const int price = GameLogicManager::getInstance()->UpdateGoldNeedDia();
     if (m_pStatData->nGem < price) {
         ShowTuto(Text("need_gem_ori", "Gem"), TALK_TYPE_WOMAN);
         return 0;
@@ -542,7 +536,7 @@ void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
                                 eng::Vec2(182.0f, midY - 10.0f), true),
                       1);
     eng::Node* button = AddRowButton(content, true, "buy_btn.png", std::move(touch), 0);
-    DecorateButton(button, Text("gold_up"), "Gem_icon.png", std::to_string(GetGoldUpPrice(step)));
+    DecorateButton(button, Text("gold_up"), "Gem_icon.png", std::to_string(GameLogicManager::getInstance()->UpdateGoldNeedDia()));
 }
 
 void StatManager::MakeWeaponBlock(bool man) {

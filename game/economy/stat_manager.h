@@ -79,9 +79,7 @@ public:
     void UseMoneyLevelUp(StatItem* item);
     // Gems for the grade-up of a level that is a multiple of 10.
     static int GetGradeUpGemPrice(int level);
-    // Gold-up steps: the gem price of leaving a step, and the step after it
-    // (0 for the last step or a value that is not a step).
-    static int GetGoldUpPrice(int goldPer);
+    // The gold-up step after goldPer (0 from the last step on).
     static int GetNextGoldPer(int goldPer);
     // One gold-up step paid in gems, with its message in the tutorial window
     // (also used by the quest list's gold-up block). The new step, or 0 when
@@ -113,6 +111,8 @@ private:
     void MakeWeaponBlock(bool man);
     void ChangeWeapon(bool man);
     void SkillBecameReady(bool man);
+    // The hero's first-skill guide, once, while its skill is ready.
+    void ShowFirstSkillGuide(bool man);
     void CoolCoverCountDown(bool man);
 
     std::unique_ptr<StatData> m_pStatData;

@@ -87,14 +87,16 @@ void ServerHelper::InsertUserData() {
 
 void ServerHelper::RequestServer(const std::string& url, const std::string& body, const std::string& kind) {
     if (url.empty()) {
-        // No server in this build: answered at once as a request that got no reply.
-        eng::log("ServerHelper: no game server address is set; %s runs offline", kind.c_str());
+        // No server is set: answered at once as a request that got no reply.
+        if (!offlineSaid_) eng::log("ServerHelper: no game server address is set; the game runs offline");
+        offlineSaid_ = true;
         eng::HttpResponse none;
         none.tag = kind;
         none.error = "no game server address";
         onHttpRequestCompleted(nullptr, none);
         return;
     }
+    offlineSaid_ = false;
     eng::HttpClient& client = eng::HttpClient::instance();
     // The singleton is never released, so the callback may hold it.
     client.post(url, body, kind,

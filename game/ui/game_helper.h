@@ -98,6 +98,21 @@ public:
     static eng::Node* FindPopup(const eng::Node* parent, int tag);
     static void RemovePopup(eng::Node* parent, int tag);
 
+    // Windows of tag 6 (select popups, tutorial and story windows) can stack on
+    // a scene; the newest is drawn on top. One that stopped the game says so
+    // with MarkPausing.
+    static void MarkPausing(eng::Node* window);
+    static eng::Node* TopWindow(const eng::Node* parent);
+    // Takes off the window that holds sender (else the top one) from parent;
+    // the popup-open flag goes with the last window, and the game resumes
+    // unless something still holds it (HoldsGame).
+    void CloseWindow(eng::Node* parent, eng::Ref* sender);
+    // The pause popup, or a window that stopped the game, is still up.
+    bool HoldsGame() const;
+    void ResumeUnlessHeld() const;
+    // The pause popup is on the running scene (the flag alone may be stale).
+    bool PausePopupShown() const;
+
     // ---- battle backgrounds (game/battle/game_backgrounds.cpp) ----
     // One endlessly scrolling layer of the picture on parent at z: two copies
     // side by side, each moving by the picture's width in `seconds`, appended to list.

@@ -30,6 +30,8 @@ constexpr float kAdBarHeight = 30.0f;
 // The exit popup's left button closes the app; the pause popup's goes to the title.
 constexpr int kTagFinishButton = 1;
 constexpr int kTagCancelPause = 1;
+// A window's user data when it stopped the game.
+constexpr int kWindowPaused = 1;
 constexpr float kToastFade = 0.3f;
 const eng::Color3B kServiceCaption(10, 50, 100);
 
@@ -219,9 +221,10 @@ void GameHelper::PauseLeft(eng::Ref* sender) {
 void GameHelper::PauseRight(eng::Ref* sender) {
     AdManager::getInstance()->HideMiddleAd();
     bPausePopup = false;
-    eng::Director::getInstance()->resume();
     if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagPause);
     if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagPause);
+    // A window under the popup that stopped the game keeps it stopped.
+    ResumeUnlessHeld();
 }
 
 void GameHelper::GoFinishClose() { host::current().GoFinishClose(); }
@@ -342,17 +345,13 @@ void GameHelper::SelectPopup(eng::Node* node, const std::string& text, bool paus
     AddMenu(box.get(), {first.get(), second.get()});
 
     bPopupOpen = true;
-    if (pause) eng::Director::getInstance()->pause();
+    if (pause) {
+        MarkPausing(dimmer);
+        eng::Director::getInstance()->pause();
+    }
 }
 
-void GameHelper::ClosePopup(eng::Ref* sender) {
-    eng::Node* host = PopupHost();
-    if (host != nullptr) host->removeChildByTag(kTagSelect);
-    // Windows of tag 6 can stack: the game stays stopped until the last is closed.
-    if (host != nullptr && host->getChildByTag(kTagSelect) != nullptr) return;
-    eng::Director::getInstance()->resume();
-    bPopupOpen = false;
-}
+void GameHelper::ClosePopup(eng::Ref* sender) { CloseWindow(PopupHost(), sender); }
 
 void GameHelper::ReviewNudgePopup(eng::Node* node) {
     if (!m_pGameHelperData || m_pGameHelperData->bReviewOK) return;
@@ -366,9 +365,7 @@ void GameHelper::ReviewNudgePopup(eng::Node* node) {
 
 void GameHelper::GoReviewFromNudge(eng::Ref* sender) {
     GoReview(sender);
-    eng::Director::getInstance()->resume();
-    if (pPopupParent != nullptr) pPopupParent->removeChildByTag(kTagSelect);
-    bPopupOpen = false;
+    CloseWindow(pPopupParent, sender);
 }
 
 // ---------------------------------------------------------------------------
@@ -512,6 +509,51 @@ eng::Node* GameHelper::FindPopup(const eng::Node* parent, int tag) {
 void GameHelper::RemovePopup(eng::Node* parent, int tag) {
     if (eng::Node* popup = FindPopup(parent, tag)) popup->removeFromParent();
 }
+
+void GameHelper::MarkPausing(eng::Node* window) {
+    if (window != nullptr) window->setUserData(kWindowPaused);
+}
+
+eng::Node* GameHelper::TopWindow(const eng::Node* parent) {
+    if (parent == nullptr) return nullptr;
+    const auto& children = parent->getChildren();
+    // Children are kept in drawing order: the last is on top.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->getTag() == kTagSelect) return it->get();
+    }
+    return nullptr;
+}
+
+void GameHelper::CloseWindow(eng::Node* parent, eng::Ref* sender) {
+    eng::Node* window = nullptr;
+    for (auto* node = dynamic_cast<eng::Node*>(sender); node != nullptr && parent != nullptr;
+         node = node->getParent()) {
+        if (node->getParent() == parent && node->getTag() == kTagSelect) {
+            window = node;
+            break;
+        }
+    }
+    if (window == nullptr) window = TopWindow(parent);
+    if (window != nullptr) window->removeFromParent();
+    if (TopWindow(parent) == nullptr) bPopupOpen = false;
+    ResumeUnlessHeld();
+}
+
+bool GameHelper::HoldsGame() const {
+    if (bPausePopup) return true;
+    const eng::Node* host = PopupHost();
+    if (host == nullptr) return false;
+    for (const auto& child : host->getChildren()) {
+        if (child->getTag() == kTagSelect && child->getUserData() == kWindowPaused) return true;
+    }
+    return false;
+}
+
+void GameHelper::ResumeUnlessHeld() const {
+    if (!HoldsGame()) eng::Director::getInstance()->resume();
+}
+
+bool GameHelper::PausePopupShown() const { return FindPopup(PopupHost(), kTagPause) != nullptr; }
 
 eng::Node* GameHelper::PopupHost() const {
     if (bBattleActive && pGame != nullptr) return pGame;

@@ -13,6 +13,7 @@
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
+#include "tests/app/program_run.h"
 #include "cJSON.h"
 #include "game/persistence/save_file.h"
 #include "host/base64.h"
@@ -34,7 +35,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--seed", "42", "--clock",
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
-                       "--dump-scene", "--screenshot", "a.png", "--speed", "4"},
+                       "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
+                       "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -49,6 +51,9 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(o.dumpScene);
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_DOUBLE_EQ(o.speed, 4);
+    EXPECT_EQ(o.server, "https://zd.example.com/");
+    EXPECT_EQ(o.serverCa, "ca.pem");
+    EXPECT_EQ(o.hostFaults, "sign-in,cloud");
 }
 
 TEST(OptionsTest, RefusesWhatItCannotRead) {
@@ -56,6 +61,7 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         {"--fullscreen"},       {"--seconds"},        {"--seconds", "ten"}, {"--seconds", "-1"},
         {"--seed", "-3"},       {"--seed", "1.5"},    {"--clock", "soon"},  {"--speed", "0"},
         {"--headless=yes"},     {"--data-dir", ""},   {"headless"},         {"--seed", "99999999999"},
+        {"--host-faults", "wifi"}, {"--server"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -65,6 +71,57 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         EXPECT_FALSE(error.empty());
         EXPECT_DOUBLE_EQ(o.seconds, 123);  // nothing half-parsed
     }
+}
+
+TEST(OptionsTest, TheServerOptionWinsOverTheEnvironmentAndNeedsHttpsOffLoopback) {
+    struct Case {
+        std::string option;
+        const char* environment;
+        std::string chosen;  // empty: refused, unless the option and the environment are empty too
+    };
+    const std::vector<Case> cases = {
+        {"", nullptr, ""},
+        {"https://games.example.com/zd", "https://env.example.com/", "https://games.example.com/zd/"},
+        {"", "https://env.example.com/api/", "https://env.example.com/api/"},
+        {"http://127.0.0.1:8080", nullptr, "http://127.0.0.1:8080/"},
+        {"HTTP://localhost:1/", nullptr, "HTTP://localhost:1/"},
+        {"http://[::1]:9/", nullptr, "http://[::1]:9/"},
+        {"http://games.example.com/", nullptr, ""},
+        {"http://127.0.0.1.example.com/", nullptr, ""},
+        {"http://128.0.0.1/", nullptr, ""},
+        {"", "http://10.0.0.2:80/", ""},
+        {"ftp://127.0.0.1/", nullptr, ""},
+        {"https://user:secret@games.example.com/", nullptr, ""},
+        {"https://games.example.com/?x=1", nullptr, ""},
+        {"https:///path", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.server = c.option;
+        std::string error;
+        const bool wanted = !c.chosen.empty() || (c.option.empty() && c.environment == nullptr);
+        EXPECT_EQ(ChooseServer(&o, c.environment, &error), wanted) << c.option << " " << error;
+        if (wanted) {
+            EXPECT_EQ(o.server, c.chosen);
+        } else {
+            EXPECT_NE(error.find(c.option.empty() ? kServerEnv : "--server"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret"), std::string::npos) << "a password is never repeated";
+        }
+    }
+}
+
+TEST(OptionsTest, HostFaultsComeFromAListOrAFile) {
+    const std::string path = testing::TempDir() + "/faults.txt";
+    std::ofstream(path) << "no-video\n\ncloud  \n";
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--host-faults", "@" + path}, &o, &error)) << error;
+    EXPECT_EQ(o.hostFaults, "no-video,cloud");
+    std::ofstream(path) << "no-video\nwifi\n";
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path}, &o, &error));
+    EXPECT_NE(error.find("wifi"), std::string::npos) << error;
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path + ".missing"}, &o, &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
 TEST(ScriptTest, ReadsEventsInTimeOrder) {
@@ -186,30 +243,11 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    struct Result {
-        int exitCode = -1;
-        std::vector<std::string> out;
-        std::string err;
-    };
+    using Result = zdtest::ProgramResult;
 
-    Result Run(const std::string& args) {
-        const std::string errPath = root_ + "/stderr.txt";
-        const std::string command = std::string(ZD_PROGRAM) + " " + args + " 2>" + errPath;
-        Result r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return r;
-        std::string all;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        size_t start = 0;
-        for (size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-            r.out.push_back(all.substr(start, end - start));
-        std::ifstream err(errPath);
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        return r;
+    // environment: "NAME=value " settings for the program, or "".
+    Result Run(const std::string& args, const std::string& environment = "") {
+        return zdtest::RunProgram(environment + ZD_PROGRAM + " " + args, root_ + "/stderr.txt");
     }
 
     // Starts the program with its standard output going to a file; the child's pid.
@@ -295,6 +333,10 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
         "--headless --seconds 1 --data-dir " + data + " --clock 9223372036854775807",
         "--headless --seconds 1 --data-dir " + data + " --script " + WriteScript("1 clock +1e300\n"),
+        // Progress must not travel in the clear, nor trust an authority that is not there.
+        "--headless --seconds 1 --data-dir " + data + " --server http://games.example.com/",
+        "--headless --seconds 1 --data-dir " + data + " --server https://games.example.com/ --server-ca " + root_ +
+            "/missing.pem",
     };
     for (const std::string& args : runs) {
         const Result r = Run(args);
@@ -305,6 +347,10 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     }
     EXPECT_NE(Run("--headless --data-dir " + data + " --script " + WriteScript("2 wave\n")).err.find("line 1"),
               std::string::npos);
+    const Result fromEnvironment = Run("--headless --seconds 1 --data-dir " + data, "ZD_GAME_SERVER=http://10.0.0.1/ ");
+    EXPECT_EQ(fromEnvironment.exitCode, 2);
+    EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
+    EXPECT_FALSE(fs::exists(data));
 }
 
 TEST_F(RunnerTest, ARunPrintsElevenRecordsAndTheNextRunLoadsThem) {

@@ -278,7 +278,7 @@ TEST_F(BattleTest, StageOverKeepsUnitsOnTheRoadAtTheirDepth) {
     const eng::Sprite* woman = game->GetWoman();
     const eng::Sprite* summon = game->GetSummon();
     EXPECT_EQ(summon->getPosition(), eng::Vec2(woman->getPositionX() - summon->getContentSize().width - 10,
-                                               woman->getPositionY() + 5));
+                                               woman->getPositionY() - 5));
     EXPECT_EQ(game->GetCircle()->getLocalZOrder(), 1000 - static_cast<int>(game->GetCircle()->getPositionY()));
 }
 

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+
+#include "engine/core/label.h"
 
 #include "game/economy/quest_manager.h"
 #include "game/online/game_service_ids.h"
@@ -259,6 +263,69 @@ TEST_F(StagePlayTest, TheMessageGameWon) {
     StepSeconds(2);
     EXPECT_FALSE(game_->IsStageOver());
     EXPECT_FALSE(Play().MsgCleared());
+}
+
+// A crowd at the circle when it falls: what reaches it after the fall finds nothing to hurt.
+TEST_F(StagePlayTest, ALostCircleStaysAtZeroWithItsBarAndNumbersHidden) {
+    Stat(STAT_TYPE_WOMAN_DEF_HP)->nVal = 10;
+    Start();
+    Play().ClearZombies();
+    eng::Sprite* circle = game_->GetCircle();
+    const eng::Rect box = circle->getBoundingBox();
+    const eng::Vec2 at(box.getMidX() - 10, box.getMidY() - 10);
+    for (int i = 0; i < 4; ++i) Play().AddZombie(ZOMBIE_TYPE_NORMAL, at, 1000, 30, 0);
+    Step();
+    ASSERT_TRUE(game_->IsStageOver());
+    const eng::Node* bar = circle->getChildByTag(33);
+    ASSERT_NE(bar, nullptr);
+    auto numbers = [circle] {
+        int n = 0;
+        for (const auto& child : circle->getChildren()) n += dynamic_cast<eng::Label*>(child.get()) != nullptr;
+        return n;
+    };
+    const int shownAtTheFall = numbers();
+    EXPECT_EQ(shownAtTheFall, 1) << "the blow that broke it";
+    for (int frame = 0; frame < 120; ++frame) {  // until the banner covers the field
+        SCOPED_TRACE(frame);
+        Step();
+        ASSERT_DOUBLE_EQ(Stat(STAT_TYPE_WOMAN_DEF_HP)->nNowVal, 0);
+        ASSERT_EQ(bar->getOpacity(), 0);
+        ASSERT_LE(numbers(), shownAtTheFall);
+    }
+}
+
+// The summoner keeps one height beside the woman in play and through a stage's end,
+// so he and his circle never hop.
+TEST_F(StagePlayTest, TheSummonerKeepsHisHeightThroughAStageEnd) {
+    StrongCircle();
+    Start();
+    auto offsets = [this] {
+        return std::make_pair(game_->GetSummon()->getPositionY() - game_->GetWoman()->getPositionY(),
+                              game_->GetCircle()->getPositionY() - game_->GetSummon()->getPositionY());
+    };
+    StepSeconds(1);
+    const auto inPlay = offsets();
+    EXPECT_NEAR(inPlay.first, -5, 0.5) << "she patrols: a frame's step apart";
+    Logic()->nStageZombieNum = logic()->GetGoalStageZombieNum();
+    ASSERT_TRUE(StepUntil([&] { return Play().BossOut(); }, 2));
+    const auto zombies = game_->GetZombieList();
+    for (const auto& z : zombies) {
+        if (z->nType == ZOMBIE_TYPE_BOSS && !z->bDie) game_->ZombieDamageDo(z.get(), z->nHP, false, 1);
+    }
+    ASSERT_TRUE(StepUntil([&] { return game_->IsStageOver(); }, 5));
+    // From the win until the banner covers the field, and again once play is back.
+    auto keepsHisHeight = [&](int frames, const std::function<bool()>& until) {
+        for (int frame = 0; frame < frames && !until(); ++frame) {
+            SCOPED_TRACE(frame);
+            Step();
+            ASSERT_NEAR(offsets().first, -5, 0.5);
+            ASSERT_NEAR(offsets().second, inPlay.second, 0.01);
+        }
+    };
+    keepsHisHeight(3 * 60, [this] { return Banner(); });
+    ASSERT_TRUE(Banner());
+    ASSERT_TRUE(StepUntil([&] { return !game_->IsStageOver(); }, 3));
+    keepsHisHeight(60, [] { return false; });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "game/common/kestu_common.h"
@@ -40,13 +42,32 @@ INSTANTIATE_TEST_SUITE_P(Table, TransNumberPostfixTest, testing::Values(
     PostfixCase{Thousands(51), "1.00ZZ"}, PostfixCase{Thousands(52), "1.00aaa"},
     PostfixCase{Thousands(56, 1.5), "1.50eee"}, PostfixCase{Thousands(57), "1.00??"},
     PostfixCase{DBL_MAX, "179.77??"},
-    // The division loop leaves 1000^27 just under a power: it prints as 1000 of the suffix below.
-    PostfixCase{Thousands(27), "1000.00Z"},
+    // Powers that repeated division by 1000 leaves just under 1 still take their own suffix.
+    PostfixCase{Thousands(27), "1.00AA"}, PostfixCase{1e33, "1.00K"},
+    PostfixCase{std::nextafter(1e33, 0), "1000.00J"},
     // Negative values never take a suffix.
     PostfixCase{-1500, "-1500"}, PostfixCase{-2.5, "-2.5"}, PostfixCase{-0.5, "-0.5"},
     PostfixCase{-1e20, "-100000000000000000000"},
     // Not finite: shown, not looped on.
     PostfixCase{std::nan(""), "0"}, PostfixCase{kInf, "inf"}, PostfixCase{-kInf, "-inf"}));
+
+// Every power of a thousand from 1000 to 1000^56, as the nearest double, shows 1.00 and its suffix.
+TEST(TransNumberPostfixPowersTest, EveryPowerTakesItsOwnSuffix) {
+    const char* const suffixes[] = {
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
+        "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+        "AA", "BB", "CC", "DD", "EE", "FF", "GG", "HH", "II", "JJ", "KK", "LL",
+        "MM", "NN", "OO", "PP", "QQ", "RR", "SS", "TT", "UU", "VV", "XX", "YY", "ZZ",
+        "aaa", "bbb", "ccc", "ddd", "eee"};
+    int power = 1;
+    for (const char* suffix : suffixes) {
+        const std::string literal = "1e" + std::to_string(3 * power);
+        const double value = std::strtod(literal.c_str(), nullptr);
+        EXPECT_EQ(KestuCommon::TransNumberPostfix(value), std::string("1.00") + suffix) << literal;
+        EXPECT_EQ(KestuCommon::TransNumberPostfix(value * 2.5), std::string("2.50") + suffix) << literal;
+        ++power;
+    }
+}
 
 TEST(IntToStringTest, PrintsPlainDecimal) {
     EXPECT_EQ(KestuCommon::IntToString(0), "0");

@@ -262,7 +262,6 @@ TEST_F(StatTest, GoldUpWalksTheStepsToTheLast) {
     mgr_->TouchGoldUp(nullptr);
     EXPECT_EQ(logic_->nGoldPer, 500000) << "the last step";
     EXPECT_EQ(stat_->nGem, 2000000000);
-    EXPECT_EQ(StatManager::GetGoldUpPrice(7), 0) << "not a step";
 }
 
 TEST_F(StatTest, KillWindowsForMonsters) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 #include <string>
@@ -186,6 +188,66 @@ TEST_F(HeroTest, TheManCrosses200PointsFasterWithTheSpeedTreasure) {
         StepSeconds(0.1);
         EXPECT_NEAR(game_->GetMan()->getPositionX(), 300.0f, 0.01f);
     }
+}
+
+// The tap that fires the dash still sends him to the tap, but only once the dash is over.
+TEST_F(HeroTest, TheDashCarriesTheManItsFullHundredPoints) {
+    StartQuiet(Mode::Normal);
+    ReadySkills();
+    game_->MakeSkillIconMan(false);
+    eng::Sprite* man = game_->GetMan();
+    man->stopAllActions();
+    man->setPosition(100, 430);
+    Step();
+    const eng::Vec2 tap = CentreOf(man);
+    Tap(tap);
+    ASSERT_TRUE(Hero().ManSkill());
+    EXPECT_TRUE(Hero().DestFlag());
+    const struct {
+        double at;
+        float x;
+    } path[] = {{0.25, 125}, {0.5, 150}, {0.75, 175}, {1.0, 200}};
+    double now = 0;
+    for (const auto& p : path) {
+        StepSeconds(p.at - now);
+        now = p.at;
+        EXPECT_NEAR(man->getPositionX(), p.x, 2.0f) << p.at << " s into the dash";
+    }
+    EXPECT_FALSE(Hero().ManSkill());
+    bool reached = false;
+    for (int frame = 0; frame < 60 && !reached; ++frame) {
+        Step();
+        reached = std::fabs(man->getPositionX() - tap.x) < 0.5f;
+    }
+    EXPECT_TRUE(reached) << "then he walks to the tap";
+}
+
+// At the start of a scene the man makes one walk at his stated speed: 100 points a second.
+TEST_F(HeroTest, TheFirstWalkOfASceneRunsAtItsStatedSpeed) {
+    Start(Mode::Normal);
+    Hero().StopClocks();
+    eng::Sprite* man = game_->GetMan();
+    StepSeconds(2.1);
+    const eng::Vec2 from = man->getPosition();
+    StepSeconds(0.5);
+    const eng::Vec2 to = man->getPosition();
+    EXPECT_NEAR(std::max(std::fabs(to.x - from.x), std::fabs(to.y - from.y)), 50.0f, 2.0f);
+}
+
+// A crowd's blows push him back one after another; he never leaves the field on the left.
+TEST_F(HeroTest, RecoilsNeverPushTheManOffTheLeftEdge) {
+    StartQuiet(Mode::Normal);
+    eng::Sprite* man = game_->GetMan();
+    man->stopAllActions();
+    man->setPosition(10, 430);
+    float leftmost = man->getPositionX();
+    for (int frame = 0; frame < 3 * 60; ++frame) {
+        if (frame % 12 == 0) Hero().AddZombie(man->getPosition(), 1e9, 0, 1);  // one more of the crowd reaches him
+        Step();
+        leftmost = std::min(leftmost, man->getPositionX());
+    }
+    EXPECT_GE(leftmost, 0.0f);
+    EXPECT_LT(leftmost, 5.0f) << "the crowd did push him back";
 }
 
 TEST_F(HeroTest, TheStrikeAnimationHasThreeFramesUpToSwordFiveAndTwoAfter) {

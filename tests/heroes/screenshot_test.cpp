@@ -52,5 +52,35 @@ TEST_F(HeroTest, ScreenshotsOfABattleAndItsMagics) {
     director()->setRenderer(nullptr);
 }
 
+// The man at the end of his dash, and the field half a second after a crowd broke the circle.
+TEST_F(HeroTest, ScreenshotsOfADashAndALostCircle) {
+    auto renderer = eng::sdl::SdlRenderer::createOffscreen(394, 700);
+    ASSERT_TRUE(renderer);
+    eng::sdl::SdlRenderer* sdl = renderer.get();
+    const std::string dir = std::string(ZD_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    director()->setDesignResolutionSize(394, 700, eng::ResolutionPolicy::EXACT_FIT);
+    director()->setRenderer(std::move(renderer));
+
+    StartQuiet(Mode::Normal);
+    StepSeconds(3);  // the stage banner gone
+    ReadySkills();
+    game_->MakeSkillIconMan(false);
+    game_->GetMan()->stopAllActions();
+    game_->GetMan()->setPosition(100, 430);
+    Step();
+    Tap(CentreOf(game_->GetMan()));
+    StepSeconds(1.0);
+    EXPECT_TRUE(sdl->capture(dir + "/battle_dash_end.png"));
+
+    StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nNowVal = 10;
+    const eng::Rect box = game_->GetCircle()->getBoundingBox();
+    for (int i = 0; i < 4; ++i) Hero().AddZombie(eng::Vec2(box.getMidX() - 10, box.getMidY() - 10), 1e6, 0, 30);
+    StepSeconds(0.5);
+    EXPECT_TRUE(game_->IsStageOver());
+    EXPECT_TRUE(sdl->capture(dir + "/battle_circle_lost.png"));
+    director()->setRenderer(nullptr);
+}
+
 }  // namespace
 #endif

@@ -133,6 +133,7 @@ TEST_F(DesktopHostTest, EmptyCloudSlotLoadsAsNothingData) {
 }
 
 TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
+    std::string playerId;
     {
         DesktopHost h = makeHost();
         EXPECT_EQ(h.isSignInGooglePlus(), Answer("0"));
@@ -146,6 +147,7 @@ TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
         EXPECT_EQ(h.isLoginCallDone(), Answer("1"));
         EXPECT_EQ(h.isSignInGooglePlus(), Answer("1"));
         EXPECT_NE(h.GetGoogleIdFromJava(), Answer("nothing_data"));
+        playerId = h.GetGoogleIdFromJava().value_or("");
         h.AchievementsClear("ach_first_boss");
         h.AchievementsClear("ach_first_boss");
         h.RecordScore("120", "board_stage");
@@ -156,11 +158,25 @@ TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
     }
     DesktopHost again = makeHost();
     EXPECT_TRUE(again.signedIn());
+    EXPECT_EQ(again.GetGoogleIdFromJava(), Answer(playerId)) << "the install keeps its id";
     EXPECT_EQ(again.achievements(), std::set<std::string>{"ach_first_boss"});
     EXPECT_EQ(again.bestScores().at("board_stage"), 120);
     EXPECT_EQ(again.GetMyRank("board_stage"), Answer("1"));
     again.GooglePlusLogOut();
     EXPECT_FALSE(makeHost().signedIn());
+}
+
+TEST_F(DesktopHostTest, EachInstallHasItsOwnPlayerId) {
+    std::vector<std::string> ids;
+    for (const char* folder : {"a", "b"}) {
+        DesktopHost h(dir.path("assets"), dir.path(folder));
+        h.GooglePlusLogIn();
+        play(h, DesktopHost::kSignInSeconds);
+        ids.push_back(h.GetGoogleIdFromJava().value_or(""));
+        EXPECT_EQ(ids.back().rfind("g_", 0), 0u) << ids.back();
+        EXPECT_EQ(ids.back().size(), 18u);
+    }
+    EXPECT_NE(ids[0], ids[1]);
 }
 
 TEST_F(DesktopHostTest, RewardedVideoPlaysForAFewSecondsThenPays) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "game/economy/quest_manager.h"
@@ -179,6 +180,8 @@ TEST_F(HudTest, WithoutTheManSkillGuideTheListGuidesWait) {
 TEST_F(HudTest, AMagicOnScreenDefersThePauseToTheTick) {
     UnlockButtons();
     SeeEveryListGuide();
+    // One guide still unread, so the lists still stop the battle.
+    guides()->bFirstsh = false;
     StartBattle();
     Hud().SetMagic(true);
     TapMainButton(3);
@@ -192,6 +195,58 @@ TEST_F(HudTest, AMagicOnScreenDefersThePauseToTheTick) {
     Hud().SetMagic(false);
     StepSeconds(0.6);
     EXPECT_TRUE(game_->IsPaused()) << "the next tick without a magic pauses";
+}
+
+// The pause a list asked for during a magic lands on a wave tick: that tick sends nothing,
+// and the field stands still until the player touches it.
+TEST_F(HudTest, APauseThatLandsOnAWaveTickSendsNothing) {
+    UnlockButtons();
+    StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e9;
+    StartBattle();
+    StepSeconds(3);
+    Hud().SetMagic(true);
+    TapMainButton(3);
+    while (game_->getChildByTag(GameHelper::kTagSelect) != nullptr) game_->CloseTuto(nullptr);  // its guide, read
+    ASSERT_TRUE(Hud().PendingPause());
+    Hud().SetTickCount(7);  // the next tick, 8, sends a wave in stage 1
+    Hud().SetMagic(false);
+    const int sent = stage()->nStageZombieNum;
+    const size_t zombies = game_->GetZombieList().size();
+    for (int frame = 0; frame < 40 && !game_->IsPaused(); ++frame) Step();
+    ASSERT_TRUE(game_->IsPaused());
+    EXPECT_EQ(game_->GetTickCount(), 7) << "the tick that paused did nothing more";
+    std::vector<eng::Vec2> places;
+    for (const auto& zombie : game_->GetZombieList()) places.push_back(zombie->pSprite->getPosition());
+    StepSeconds(3);
+    EXPECT_EQ(stage()->nStageZombieNum, sent);
+    ASSERT_EQ(game_->GetZombieList().size(), zombies);
+    for (size_t i = 0; i < zombies; ++i) EXPECT_EQ(game_->GetZombieList().at(i)->pSprite->getPosition(), places[i]) << i;
+}
+
+TEST_F(HudTest, WithEveryGuideSeenAListOpenedDuringAMagicLeavesTheBattleRunning) {
+    UnlockButtons();
+    SeeEveryListGuide();
+    guides()->bShopF = true;
+    StartBattle();
+    const auto road = [this] {
+        std::vector<eng::Vec2> at;
+        for (const auto& zombie : game_->GetZombieList()) at.push_back(zombie->pSprite->getPosition());
+        return at;
+    };
+    for (int frame = 0; frame < 20 * 60 && road().empty(); ++frame) Step();
+    ASSERT_FALSE(road().empty());
+    for (int button : {3, 4, 5}) {
+        SCOPED_TRACE(button);
+        Hud().SetMagic(true);
+        TapMainButton(button);
+        EXPECT_EQ(Hud().SelectedTab(), button);
+        EXPECT_FALSE(Hud().PendingPause());
+        Hud().SetMagic(false);
+        const auto before = road();
+        StepSeconds(1.1);
+        EXPECT_FALSE(game_->IsPaused()) << "the magic's end does not stop the battle";
+        EXPECT_NE(road(), before) << "the zombies walk on";
+    }
 }
 
 TEST_F(HudTest, TheOpeningTutorialLocksEveryButton) {

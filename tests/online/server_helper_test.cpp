@@ -164,13 +164,25 @@ TEST_F(ServerTest, AGoodReplyStoresTheGapToTheServerClock) {
     EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap, 10);
 }
 
-TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnce) {
+TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnceAndSaysSoOnce) {
+    {
+        LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1699999990,"gift":"NO"})"));
+        UseServer(loopback.url(""));
+        server()->GetCurrentServerTime();
+        WaitAndDeliver();
+    }
     UseServer("");
     CoolTimeItem& timer = RunningTimer();
+    logs_.clear();
     server()->GetCurrentServerTime();
     EXPECT_FALSE(helper()->bServerReached);
     EXPECT_EQ(timer.nNowCoolTimeSec, 15);
-    EXPECT_TRUE(Logged("no game server address"));
+    server()->GetCurrentServerTime();
+    helper()->bServerReached = true;
+    server()->InsertUserData();
+    int said = 0;
+    for (const std::string& line : logs_) said += line.find("no game server address") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(ServerTest, RequestsCarryTheirFieldsFormEncodedAndTheIdIsNotLogged) {

@@ -273,6 +273,57 @@ TEST_F(IntroTest, TheEuPanelCentresEachPairOfButtons) {
     }
 }
 
+TEST_F(IntroTest, OnceAConsentPanelIsAnsweredTheTitleCardIsOnTopUntilTheTitle) {
+    struct Case {
+        const char* language;
+        const char* country;
+        const char* button;
+    };
+    for (const Case& c : {Case{"de", "DE", "Agree_Btn.png"}, Case{"de", "DE", "Disagree_Btn.png"},
+                          Case{"ko", "KR", "Agree_Kr_Btn.png"}}) {
+        SCOPED_TRACE(c.button);
+        StoreHelperRecord([](GameHelperData& d) { d.bGDPR_P = d.bKR_P = false; });
+        SetRegion(c.language, c.country);
+        Launch();
+        StepSeconds(3.1);
+        ASSERT_NE(Panel(), nullptr);
+        Tap(Button(Panel(), c.button));
+        Intro* intro = Running<Intro>();
+        for (int check = 0; check < 6; ++check) {
+            SCOPED_TRACE(check);
+            auto* top = dynamic_cast<eng::Sprite*>(intro->getChildren().back().get());
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(top->getPictureName(), "main_intro_bg.png") << "nothing covers the title card";
+            EXPECT_EQ(SpriteOf(intro, "Bg_Intro_Sky.png"), nullptr) << "the consent backdrop went with its panel";
+            StepSeconds(0.5);
+        }
+        EXPECT_NE(PlayToTitle(), nullptr);
+    }
+}
+
+TEST_F(IntroTest, TheKoreanTermsCaptionsKeepToTheirTwoLinesInsideTheirBoxes) {
+    SetRegion("ko", "KR");
+    Launch();
+    StepSeconds(3.1);
+    ASSERT_EQ(PanelKind(), "KR");
+    for (int nth : {0, 1}) {
+        SCOPED_TRACE(nth);
+        eng::MenuItemImage* button = Button(Panel(), "KrService_Bt.png", nth);
+        ASSERT_NE(button, nullptr);
+        auto* caption =
+            dynamic_cast<eng::Label*>(Find(button, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n); }));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->getDimensions(), eng::Size(230, 55));
+        ASSERT_EQ(caption->getLines().size(), 2u) << caption->getString();
+        for (const eng::Label::Line& line : caption->getLines()) {
+            EXPECT_LE(line.width, 230.0f) << line.text;
+            EXPECT_GE(line.origin.x, 0.0f) << line.text;
+            EXPECT_GE(line.origin.y, 0.0f) << line.text;
+            EXPECT_LE(line.origin.y + caption->getLineHeight(), 55.0f) << line.text;
+        }
+    }
+}
+
 TEST_F(IntroTest, ATemporaryIdIsMadeOnlyForAPlayerWithoutOne) {
     struct Case {
         const char* stored;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/core/director.h"
+#include "engine/core/menu.h"
+#include "engine/core/sprite.h"
 #include "game/app/intro.h"
 #include "game/app/main_scene.h"
 #include "game/persistence/game_helper_data.h"
@@ -30,6 +32,21 @@ protected:
         Run(0.05);
     }
     static Main* Title() { return GameHelper::getInstance()->pMain; }
+    // The consent panel's button with that picture.
+    static eng::Node* FindButton(const std::string& picture) {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        eng::Node* intro =
+            scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
+        eng::Node* panel = intro != nullptr ? intro->getChildByTag(Intro::kTagConsentPanel) : nullptr;
+        if (panel == nullptr) return nullptr;
+        for (const auto& menu : panel->getChildren()) {
+            for (const auto& item : menu->getChildren()) {
+                auto* button = dynamic_cast<eng::MenuItemImage*>(item.get());
+                if (button != nullptr && button->getNormalImage()->getPictureName() == picture) return button;
+            }
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(SceneScreenshotTest, IntroAndTitle) {
@@ -58,6 +75,10 @@ TEST_F(SceneScreenshotTest, IntroAndTitle) {
     RestartIntro();
     Run(3.3);
     Shoot("scene_intro_consent_eu");
+    // Answered: the title card, not the consent backdrop, fills the screen.
+    Tap(FindButton("Agree_Btn.png"));
+    Run(1.6);
+    Shoot("scene_intro_consent_eu_answered");
 
     session_->desktopHost()->setCountry("KR");
     RestartIntro();

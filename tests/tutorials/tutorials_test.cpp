@@ -195,6 +195,48 @@ TEST_F(TutorialTest, TheSecondSummonerGuideWaitsForTheTickWhileAWindowIsUp) {
     EXPECT_EQ(guides()->nSummonGuide, 3);
 }
 
+TEST_F(TutorialTest, TheSkillGuidesShowWhenTheSkillsWereReadyBeforeTheyCouldBeShown) {
+    struct Case {
+        const char* name;
+        bool readyAtLaunch;  // else they come ready behind the settings popup
+    };
+    for (const Case c : {Case{"ready when the battle starts after a relaunch", true},
+                         Case{"ready behind the settings", false}}) {
+        SCOPED_TRACE(c.name);
+        director()->reset();
+        Application::InitSetting();
+        guides()->bFirstSkillMan = guides()->bFirstSkillWoman = false;
+        StatManager* stats = StatManager::getInstance();
+        const int lead = c.readyAtLaunch ? 0 : 1;
+        stats->GetStatData()->nManPastCoolTime = stats->GetManSkillCoolTime() - lead;
+        stats->GetStatData()->nWomanPastCoolTime = stats->GetWomanSkillCoolTime() - lead;
+        Application::SaveDataAll();
+        director()->reset();
+        Application::InitSetting();
+        texts_.clear();
+
+        guides()->bFirstStart = guides()->bFirstStart2 = true;
+        StartBattle();
+        if (!c.readyAtLaunch) {
+            // The settings do not stop the battle, but a guide waits for them.
+            helper()->SettingPopup(game_);
+            StepSeconds(3.0);
+            EXPECT_EQ(texts_.Asked("tuto_man"), 0u);
+            Tap(FindPicture(game_->getChildByTag(GameHelper::kTagSetting), "Pu_Green_Bt.png"));
+            ASSERT_EQ(game_->getChildByTag(GameHelper::kTagSetting), nullptr);
+        }
+        const std::vector<std::string> shown = PlayReadingWindows(4.0);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "tuto_man"), shown.end());
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "tuto_woman"), shown.end());
+        EXPECT_TRUE(guides()->bFirstSkillMan && guides()->bFirstSkillWoman);
+
+        // The lists are open now.
+        TapMainButton(2);
+        EXPECT_EQ(Hud().SelectedTab(), MAIN_BOTTUN_BTN_TYPE_MONSTER);
+        EXPECT_EQ(texts_.Asked("waiting"), 0u);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Windows
 

@@ -141,6 +141,27 @@ TEST_F(StatListTest, GoldUpAtTheLastStepRemovesItsBlock) {
     EXPECT_EQ(Row(94), nullptr);
 }
 
+// A stored step between the table's steps (an old or edited save) still shows its way up and
+// costs the table's default of 100 gems.
+TEST_F(StatListTest, GoldUpFromAValueBetweenTheStepsCostsTheDefault) {
+    const struct {
+        int goldPer, next;
+    } cases[] = {{7, 10}, {0, 1}, {200000, 500000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goldPer);
+        logic_->nGoldPer = c.goldPer;
+        stat_->nGem = 150;
+        mgr_->ShowStatList(deck_);
+        EXPECT_TRUE(HasText(Row(94), std::to_string(c.goldPer) + "G ->"));
+        EXPECT_TRUE(HasText(Row(94), std::to_string(c.next) + "G"));
+        EXPECT_TRUE(HasText(Row(94), "100"));
+        ASSERT_TRUE(TapButtonOf(Row(94)));
+        EXPECT_EQ(logic_->nGoldPer, c.next);
+        EXPECT_EQ(stat_->nGem, 50);
+        GameHelper::getInstance()->bPopupOpen = false;  // the message window is not under test
+    }
+}
+
 // Localised texts are formats from outside the game: only their one placeholder
 // is filled, whatever else they hold.
 TEST_F(StatListTest, LocalisedFormatsFillOnlyTheirOnePlaceholder) {
@@ -179,6 +200,17 @@ TEST_F(StatListTest, ScreenshotsOfAffordableAndUnaffordableRows) {
         SDL_FreeSurface(rgba);
     }
     EXPECT_NE(frames[0], frames[1]) << "affordable rows look different";
+}
+
+// The gold-up block of a stored value between the steps, scrolled into view.
+TEST_F(StatListTest, ScreenshotOfAGoldUpBetweenTheSteps) {
+    logic_->nGoldPer = 7;
+    stat_->nGem = 150;
+    mgr_->ShowStatList(deck_);
+    auto* scroll = dynamic_cast<ScrollLayer*>(FindByTag(deck_, 52));
+    ASSERT_NE(scroll, nullptr);
+    scroll->GetScrollView()->setContentOffset(eng::Vec2::ZERO);
+    Screenshot("stat_list_gold_up_between_steps.png");
 }
 #endif
 
