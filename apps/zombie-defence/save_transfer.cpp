@@ -1,7 +1,5 @@
 #include "apps/zombie-defence/save_transfer.h"
 
-#include <ctime>
-#include <filesystem>
 #include <iostream>
 
 #include "engine/core/file_utils.h"
@@ -14,23 +12,6 @@ namespace {
 int Refuse(const std::string& why) {
     std::cerr << "zombie-defence: " << why << "\n";
     return 2;
-}
-
-// A name beside the store that nothing holds yet.
-std::string FreeName(const std::string& base) {
-    std::error_code ec;
-    std::string name = base;
-    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
 }
 
 }  // namespace
@@ -62,7 +43,7 @@ int RunImportSave(const Options& options) {
         return 1;
     }
     eng::SettingsStore& store = eng::SettingsStore::instance();
-    const std::string aside = FreeName(store.path() + ".before-import-" + UtcStamp());
+    const std::string aside = eng::unusedStampedName(store.path() + ".before-import");
     if (!store.copyTo(aside)) return Refuse("cannot keep the current store aside as " + aside + "; nothing imported");
     if (!ImportSaveText(text, &error)) return Refuse(options.importSavePath + " is refused: " + error);
     std::cout << "saved game imported from " << options.importSavePath << "; the previous store is kept as " << aside

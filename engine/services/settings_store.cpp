@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "engine/services/files.h"
 #include "engine/services/log.h"
@@ -54,17 +54,8 @@ bool PassesQuickCheck(sqlite3* db, bool* damaged) {
     return ok;
 }
 
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
-
 // SQLite keeps a file's last commits beside it until they are folded in.
-const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+const std::vector<std::string> kCompanions = {"-wal", "-shm", "-journal"};
 
 }  // namespace
 
@@ -155,23 +146,14 @@ bool SettingsStore::openRecovering(const std::string& filePath) {
 bool SettingsStore::moveAside(const std::string& filePath, std::string* aside) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string base = filePath + ".damaged-" + TimeStamp();
     // A name nothing else holds, companions included: an earlier copy stays.
-    auto taken = [&](const std::string& name) {
-        if (fs::exists(name, ec)) return true;
-        for (const char* suffix : kCompanions) {
-            if (fs::exists(name + suffix, ec)) return true;
-        }
-        return false;
-    };
-    std::string name = base;
-    for (int n = 2; taken(name); ++n) name = base + "-" + std::to_string(n);
+    const std::string name = unusedStampedName(filePath + ".damaged", kCompanions);
     fs::rename(filePath, name, ec);
     if (ec) {
         log("SettingsStore: cannot move the damaged %s aside: %s", filePath.c_str(), ec.message().c_str());
         return false;
     }
-    for (const char* suffix : kCompanions) {
+    for (const std::string& suffix : kCompanions) {
         if (fs::exists(filePath + suffix, ec)) fs::rename(filePath + suffix, name + suffix, ec);
     }
     *aside = name;
