@@ -30,6 +30,8 @@ struct Options {
     bool dumpScene = false;
     bool summary = false;           // at exit, one line of what happened
     std::string screenshotPath;     // window: save a screenshot here
+    std::string exportSavePath;     // write the save file here, then exit
+    std::string importSavePath;     // read the save file into the store, then exit
     double speed = 1.0;             // window: game-time multiplier
     bool verbose = false;           // every log line on stderr, not only errors
     std::string server;             // game server base address, ending in "/"; empty = offline
@@ -52,6 +54,11 @@ std::string DefaultDataDir();
 // A whole text that is a finite decimal number ("2", "-1.5", "+60").
 bool ParseFiniteNumber(const std::string& text, double* out);
 
+// SIGTERM and SIGINT ask the game to quit the way closing its window does (to
+// the background, so everything is saved, then exit 0). The handler only sets a
+// flag that quitRequested() reads between frames; a second signal kills at once.
+void InstallQuitSignals();
+
 // The usage text printed by --help.
 std::string UsageText();
 
@@ -72,6 +79,9 @@ public:
     // the clock, seeds the random source and runs the launch sequence. False with
     // a reason in *error when the folder or the store cannot be opened.
     bool start(std::string* error);
+    // Only the first steps of start(): the data folder, the store, the desktop
+    // host and the clock, without the game (for work on the store alone).
+    bool openStore(std::string* error);
 
     // One 1/60 s frame: the host's notice is put on the scene, the director
     // steps, the host updates, the wall clock moves with game time.
@@ -93,7 +103,7 @@ public:
 
     // Goes to the background (so every record is saved) unless already there.
     void shutdown();
-    // The game asked to close (host GoFinishClose).
+    // The game asked to close (host GoFinishClose), or a quit signal came.
     bool quitRequested() const;
 
     const Options& options() const { return options_; }
@@ -117,6 +127,7 @@ private:
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
     bool started_ = false;
+    bool storeOpen_ = false;
     bool background_ = false;
     bool touching_ = false;
 };

@@ -8,7 +8,7 @@
 int RunHeadless(const Options& options, const std::string& whyNoPixels) {
     Script script;
     std::string error;
-    if (!options.scriptPath.empty() && !script.Load(options.scriptPath, &error)) {
+    if (!LoadScript(options, &script, &error)) {
         std::cerr << "zombie-defence: " << error << "\n";
         return 2;
     }

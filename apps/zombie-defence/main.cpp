@@ -6,6 +6,7 @@
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/headless_runner.h"
+#include "apps/zombie-defence/save_transfer.h"
 #include "engine/services/log.h"
 #ifdef ZD_HAVE_WINDOW
 #include "apps/zombie-defence/window.h"
@@ -40,10 +41,17 @@ int main(int argc, char** argv) {
         std::cerr << "zombie-defence: --server-ca: cannot read " << options.serverCa << "\n";
         return 2;
     }
+    if (!options.exportSavePath.empty() && !options.importSavePath.empty()) {
+        std::cerr << "zombie-defence: --export-save and --import-save cannot be used together\n";
+        return 2;
+    }
+    if (!options.exportSavePath.empty()) return RunExportSave(options);
+    if (!options.importSavePath.empty()) return RunImportSave(options);
     if (!options.screenshotPath.empty() && options.headless) {
         std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";
         return 2;
     }
+    InstallQuitSignals();
     if (options.headless) return RunHeadless(options);
 
 #ifdef ZD_HAVE_WINDOW

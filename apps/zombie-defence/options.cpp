@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/services/clock.h"
+
 namespace {
 
 bool ParseInt64(const std::string& text, int64_t* out) {
@@ -172,8 +174,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             parsed.seed = static_cast<uint32_t>(s);
         } else if (arg == "--clock") {
             int64_t s = 0;
-            if (!takeValue(&v) || !ParseInt64(v, &s) || s < 0)
-                return fail("--clock needs whole seconds since the epoch");
+            if (!takeValue(&v) || !ParseInt64(v, &s) || s < eng::Clock::kEarliest || s > eng::Clock::kLatest)
+                return fail("--clock needs whole seconds since the epoch, from 0 (1970) to " +
+                            std::to_string(eng::Clock::kLatest) + " (the end of 9999)");
             parsed.clock = s;
         } else if (arg == "--server" || arg == "--server-ca") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -186,6 +189,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 return fail("--host-faults: cannot read " + v.substr(1));
             if (!host::ParseHostFaults(v, &faults, &why)) return fail("--host-faults: " + why);
             parsed.hostFaults = v;
+        } else if (arg == "--export-save" || arg == "--import-save") {
+            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a file name");
+            (arg == "--export-save" ? parsed.exportSavePath : parsed.importSavePath) = v;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
                    arg == "--screenshot") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -221,5 +227,8 @@ std::string UsageText() {
            "  --server URL       the game server (https, or http on loopback); else $ZD_GAME_SERVER\n"
            "  --server-ca FILE   also trust this certificate authority for the game server\n"
            "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n"
-           "                     (or @FILE: the names one a line)\n";
+           "                     (or @FILE: the names one a line)\n"
+           "  --export-save FILE write every record to FILE (a text file), then exit\n"
+           "  --import-save FILE check FILE whole and make it the store (the old one kept\n"
+           "                     aside as settings.db.before-import-TIME), then exit\n";
 }

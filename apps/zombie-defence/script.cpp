@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "apps/zombie-defence/game_session.h"
+#include "engine/services/clock.h"
 
 bool Script::Parse(const std::string& text, std::string* error) {
     std::vector<ScriptStep> steps;
@@ -123,6 +125,22 @@ const ScriptStep* Script::LastScreenshot() const {
     return nullptr;
 }
 
+bool Script::CheckClock(int64_t start, std::string* error) const {
+    double moved = 0;  // the sum of the clock steps so far
+    for (const ScriptStep& s : steps_) {
+        if (s.kind != ScriptStep::Kind::Clock) continue;
+        moved += s.delta;
+        const double at = static_cast<double>(start) + s.at + moved;
+        if (!eng::Clock::InRange(at)) {
+            if (error != nullptr)
+                *error = "line " + std::to_string(s.line) + ": the clock step moves the wall clock " +
+                         (at < 0 ? "before 1970" : "past the year 9999");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Script::RunDue(double t, GameSession* session, const Shooter& shoot) {
     // Half a frame of slack so "1.0" runs on the frame that starts at 1 s even
     // after the rounding of 60 added frame times.
@@ -144,4 +162,13 @@ bool Script::RunDue(double t, GameSession* session, const Shooter& shoot) {
         }
     }
     return ok;
+}
+
+bool LoadScript(const Options& options, Script* script, std::string* error) {
+    if (options.scriptPath.empty()) return true;
+    if (!script->Load(options.scriptPath, error)) return false;
+    const int64_t clockAtStart = options.clock.value_or(static_cast<int64_t>(std::time(nullptr)));
+    if (script->CheckClock(clockAtStart, error)) return true;
+    if (error != nullptr) *error = options.scriptPath + ": " + *error;
+    return false;
 }

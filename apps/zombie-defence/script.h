@@ -7,6 +7,7 @@
 //   SECONDS screenshot FILE   (a PNG of the frame at that moment; needs pixels)
 // '#' starts a comment; blank lines are allowed. SECONDS is game time since
 // start; X and Y are design points.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     // "LINE: reason" in *error. Steps come out in time order (ties keep file order).
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
+    // Whether the wall clock, starting at `start` and moving with game time and
+    // every clock step, stays within the years 1970 to 9999; else false with
+    // "line N: reason" in *error.
+    bool CheckClock(int64_t start, std::string* error) const;
 
     // Takes the picture of a screenshot step; false when it could not be written.
     using Shooter = std::function<bool(const ScriptStep& step)>;
@@ -51,3 +56,8 @@ private:
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
 };
+
+struct Options;
+// The options' script (none is fine), its clock steps checked against the options'
+// clock; false with the reason in `error`.
+bool LoadScript(const Options& options, Script* script, std::string* error);

@@ -38,9 +38,9 @@ void InitialWindowSize(int* w, int* h) {
 }
 
 // Loads the script of the options (none is fine); false with the reason said.
-bool LoadScript(const Options& options, Script* script) {
+bool LoadScriptOrSay(const Options& options, Script* script) {
     std::string error;
-    if (options.scriptPath.empty() || script->Load(options.scriptPath, &error)) return true;
+    if (LoadScript(options, script, &error)) return true;
     std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
     return false;
 }
@@ -285,7 +285,7 @@ void PlayerWindow::Close() {
 int RunWindow(const Options& options) {
     if (!options.screenshotPath.empty()) return RunScreenshot(options);
     Script script;
-    if (!LoadScript(options, &script)) return 2;
+    if (!LoadScriptOrSay(options, &script)) return 2;
     PlayerWindow window(options);
     window.SetScript(std::move(script));
     std::string error;
@@ -317,7 +317,7 @@ int RunScreenshot(const Options& options) {
         return 1;
     }
     Script script;
-    if (!LoadScript(options, &script)) return 2;
+    if (!LoadScriptOrSay(options, &script)) return 2;
     const ScriptStep* last = script.LastScreenshot();
     if (last != nullptr && last->at >= options.seconds + GameSession::kFrameSeconds / 2) {
         std::fprintf(stderr, "zombie-defence: %s: line %d: the screenshot at %g s comes after the end of the run (--seconds %g)\n",

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,25 @@ bool readFile(const std::string& path, std::string* data) {
     if (!in) return false;
     data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+std::string unusedStampedName(const std::string& base, const std::vector<std::string>& suffixes) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &utc);
+    std::error_code ec;
+    auto taken = [&](const std::string& name) {
+        if (std::filesystem::exists(name, ec)) return true;
+        for (const std::string& suffix : suffixes) {
+            if (std::filesystem::exists(name + suffix, ec)) return true;
+        }
+        return false;
+    };
+    std::string name = base + stamp;
+    for (int n = 2; taken(name); ++n) name = base + stamp + "-" + std::to_string(n);
+    return name;
 }
 
 }  // namespace eng

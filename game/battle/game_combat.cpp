@@ -9,6 +9,7 @@
 #include "engine/core/particle_system.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -707,7 +708,7 @@ void Game::FlyCoin(eng::Node* from, float delay, bool quick) {
     GameLogicData* data = LogicData();
     StatData* stat = StatManager::getInstance()->GetStatData();
     const int goldPer = data != nullptr ? data->nGoldPer : 1;
-    if (stat != nullptr) stat->nGold += goldPer;
+    if (stat != nullptr) stat->nGold = AddCapped(stat->nGold, goldPer);
 
     auto coin = KestuCommon::GetSprite("coin_" + std::to_string(goldPer) + ".png");
     coin->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
