@@ -9,6 +9,7 @@
 #include "engine/core/particle_system.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -153,7 +154,7 @@ void Game::ShowZombieHit(ZombieItem* zombie, double damage, bool critical) {
                     eng::Vec2(RandomF(1, 20) + 20, -size.height / 2), RandomF(1, 20) + 30);
     }
     if (critical) {
-        auto label = KestuCommon::LabelSystemOrTTF("Critical!", KestuCommon::GetFontForNumber(),
+        auto label = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("critical", "Critical!"), KestuCommon::GetFontForNumber(),
                                                    KestuCommon::GetFontSize(15), eng::Size(150, 53),
                                                    eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
         label->setTextColor(eng::Color4B(255, 255, 0, 255));
@@ -779,7 +780,7 @@ void Game::FlyCoin(eng::Node* from, float delay, bool quick) {
     GameLogicData* data = LogicData();
     StatData* stat = StatManager::getInstance()->GetStatData();
     const int goldPer = data != nullptr ? data->nGoldPer : 1;
-    if (stat != nullptr) stat->nGold += goldPer;
+    if (stat != nullptr) stat->nGold = AddCapped(stat->nGold, goldPer);
 
     auto coin = KestuCommon::GetSprite("coin_" + std::to_string(goldPer) + ".png");
     coin->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
