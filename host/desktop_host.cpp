@@ -167,6 +167,7 @@ void DesktopHost::OpenURL(const std::string& link) { eng::log("DesktopHost: Open
 
 void DesktopHost::ShareSNS(const std::string& text, const std::string& picturePath) {
     eng::log("DesktopHost: ShareSNS \"%s\" with %s", text.c_str(), picturePath.c_str());
+    showNotice("Shared", {text, picturePath.empty() ? "without a picture" : "with " + picturePath});
 }
 
 void DesktopHost::showLocalNotification(const std::string& text, int delaySeconds, int id) {
@@ -194,9 +195,14 @@ void DesktopHost::cancelLocalNotification(int id) {
 void DesktopHost::SaveDataForCloud(const std::string& bundle) {
     if (faults_.cloudRefused) {
         eng::log("DesktopHost: the cloud slot refused a save of %zu bytes", bundle.size());
+        showNotice("Cloud save failed", {"The cloud slot refused the save"});
         return;
     }
-    eng::writeFileAtomic(dataPath(kCloudSlot), bundle);
+    if (eng::writeFileAtomic(dataPath(kCloudSlot), bundle)) {
+        showNotice("Cloud save", {"Saved to the cloud slot (" + std::to_string(bundle.size()) + " bytes)"});
+    } else {
+        showNotice("Cloud save failed", {"The cloud slot could not be written"});
+    }
 }
 
 void DesktopHost::LoadDataForCloud() {
@@ -247,10 +253,23 @@ void DesktopHost::RecordScore(const std::string& score, const std::string& leade
     saveGamesService();
 }
 
-void DesktopHost::ShowLeaderboard() { eng::log("DesktopHost: ShowLeaderboard (%zu boards)", bestScores_.size()); }
+void DesktopHost::ShowLeaderboard() {
+    eng::log("DesktopHost: ShowLeaderboard (%zu boards)", bestScores_.size());
+    std::vector<std::string> lines;
+    for (const auto& [board, best] : bestScores_) {
+        char score[32];
+        std::snprintf(score, sizeof score, "%.0f", best);
+        lines.push_back(board + ": rank 1, best " + score);
+    }
+    if (lines.empty()) lines.push_back("No score recorded yet");
+    showNotice("Leaderboards", std::move(lines));
+}
 
 void DesktopHost::ShowAchievements() {
     eng::log("DesktopHost: ShowAchievements (%zu unlocked)", achievements_.size());
+    std::vector<std::string> lines = {std::to_string(achievements_.size()) + " unlocked"};
+    for (const std::string& id : achievements_) lines.push_back(id);
+    showNotice("Achievements", std::move(lines));
 }
 
 void DesktopHost::RefreshAd(const std::string& placement) {
@@ -299,12 +318,34 @@ void DesktopHost::update(double dt) {
         cloudLoaded_ = !faults_.cloudRefused && eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
         if (faults_.cloudRefused) eng::log("DesktopHost: the cloud slot refused a load");
         cloudLoadDone_ = true;
+        if (faults_.cloudRefused) {
+            showNotice("Cloud load failed", {"The cloud slot refused the load"});
+        } else {
+            showNotice("Cloud load", {cloudLoaded_.empty() ? "The cloud slot is empty"
+                                                           : "Loaded the cloud slot (" +
+                                                                 std::to_string(cloudLoaded_.size()) + " bytes)"});
+        }
     }
+    countDown(noticeLeft_, dt);
     if (countDown(videoLeft_, dt)) {
         videoFinished_ = true;
         videoEarned_ = !faults_.videoClosedEarly;
         if (faults_.videoClosedEarly) eng::log("DesktopHost: the player closed the video early");
     }
+}
+
+void DesktopHost::showNotice(std::string title, std::vector<std::string> lines) {
+    // A long list would cover the game: the first few lines tell enough.
+    constexpr size_t kMaxLines = 5;
+    if (lines.size() > kMaxLines) {
+        const size_t more = lines.size() - (kMaxLines - 1);
+        lines.resize(kMaxLines - 1);
+        lines.push_back("and " + std::to_string(more) + " more");
+    }
+    notice_.title = std::move(title);
+    notice_.lines = std::move(lines);
+    ++notice_.serial;
+    noticeLeft_ = kNoticeSeconds;
 }
 
 void DesktopHost::loadGamesService() {

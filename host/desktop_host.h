@@ -7,12 +7,14 @@
 //   games_service.json  sign-in state, this install's player id (made once,
 //                       at random, on the first sign-in), unlocked
 //                       achievements, best scores
-// Links and shares are only logged.
+// Leaderboards, achievements, shares and the cloud slot answer with a short
+// notice the desktop player shows on top of the game; links are only logged.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/host_activity.h"
 
@@ -38,6 +40,14 @@ public:
     static constexpr double kSignInSeconds = 1.0;
     static constexpr double kCloudLoadSeconds = 1.0;
     static constexpr double kVideoSeconds = 3.0;
+    static constexpr double kNoticeSeconds = 3.0;
+
+    // What a simulated service answers the player, shown for kNoticeSeconds.
+    struct Notice {
+        std::string title;
+        std::vector<std::string> lines;
+        int serial = 0;  // a new number for every notice, even an equal one
+    };
 
     DesktopHost(std::string assetRoot, std::string dataDir);
 
@@ -104,6 +114,8 @@ public:
     void update(double dt) override;
 
     // For the desktop player and tests.
+    // The notice showing now, or null.
+    const Notice* notice() const { return noticeLeft_ > 0 ? &notice_ : nullptr; }
     bool videoShowing() const { return videoLeft_ > 0; }
     // The player closed the video early: finished, nothing earned.
     void closeVideo();
@@ -123,6 +135,7 @@ private:
     const std::map<std::string, std::string>& texts();
     void loadGamesService();
     void saveGamesService();
+    void showNotice(std::string title, std::vector<std::string> lines);
 
     std::string assetRoot_;
     std::string dataDir_;
@@ -142,6 +155,9 @@ private:
     double cloudLoadLeft_ = 0;
     bool cloudLoadDone_ = false;
     std::string cloudLoaded_;
+
+    Notice notice_;
+    double noticeLeft_ = 0;
 
     double videoLeft_ = 0;
     bool videoFinished_ = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game and starts it: in a window when there is a display, otherwise
-# the headless runner. Extra arguments go to the game.
+# the headless runner (with no arguments: a short headless demo). Extra
+# arguments go to the game.
 # The reference game server runs beside it on a free loopback port, its data
 # next to the game's (<data folder>-server), and stops with it; --offline plays
 # without it, and --server or ZD_GAME_SERVER names another server instead.
@@ -10,6 +11,9 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target zombie-defence zombie-defence-server
 game=build/release/apps/zombie-defence/zombie-defence
+if [[ $# -eq 0 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${SDL_VIDEODRIVER:-}" ]]; then
+  exec bash scripts/headless-demo.sh "$game"
+fi
 
 offline=0 own_server=1 data=""
 args=()

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/services/clock.h"
+
 namespace {
 
 bool ParseInt64(const std::string& text, int64_t* out) {
@@ -146,6 +148,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         } else if (arg == "--dump-records") {
             if (hasInlineValue) return fail("--dump-records takes no value");
             parsed.dumpRecords = true;
+        } else if (arg == "--summary") {
+            if (hasInlineValue) return fail("--summary takes no value");
+            parsed.summary = true;
+        } else if (arg == "--verbose") {
+            if (hasInlineValue) return fail("--verbose takes no value");
+            parsed.verbose = true;
         } else if (arg == "--dump-scene") {
             if (hasInlineValue) return fail("--dump-scene takes no value");
             parsed.dumpScene = true;
@@ -166,8 +174,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             parsed.seed = static_cast<uint32_t>(s);
         } else if (arg == "--clock") {
             int64_t s = 0;
-            if (!takeValue(&v) || !ParseInt64(v, &s) || s < 0)
-                return fail("--clock needs whole seconds since the epoch");
+            if (!takeValue(&v) || !ParseInt64(v, &s) || s < eng::Clock::kEarliest || s > eng::Clock::kLatest)
+                return fail("--clock needs whole seconds since the epoch, from 0 (1970) to " +
+                            std::to_string(eng::Clock::kLatest) + " (the end of 9999)");
             parsed.clock = s;
         } else if (arg == "--server" || arg == "--server-ca") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -180,6 +189,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 return fail("--host-faults: cannot read " + v.substr(1));
             if (!host::ParseHostFaults(v, &faults, &why)) return fail("--host-faults: " + why);
             parsed.hostFaults = v;
+        } else if (arg == "--export-save" || arg == "--import-save") {
+            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a file name");
+            (arg == "--export-save" ? parsed.exportSavePath : parsed.importSavePath) = v;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
                    arg == "--screenshot") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -205,13 +217,18 @@ std::string UsageText() {
            "  --lang CODE        the language the host reports\n"
            "  --country CODE     the country the host reports\n"
            "  --script FILE      timed input: SECONDS touch X Y | drag X1 Y1 X2 Y2 | back |\n"
-           "                     background | foreground | clock +-DELTA\n"
+           "                     background | foreground | clock +-DELTA | screenshot FILE\n"
            "  --dump-records     at exit, print every stored record\n"
            "  --dump-scene       at exit, print the running scene's node tree\n"
+           "  --summary          at exit, print one line: stage, kills, gold, gems, devil\n"
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
            "  --speed X          window: game time runs X times faster\n"
+           "  --verbose          log lines on standard error (errors always show)\n"
            "  --server URL       the game server (https, or http on loopback); else $ZD_GAME_SERVER\n"
            "  --server-ca FILE   also trust this certificate authority for the game server\n"
            "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n"
-           "                     (or @FILE: the names one a line)\n";
+           "                     (or @FILE: the names one a line)\n"
+           "  --export-save FILE write every record to FILE (a text file), then exit\n"
+           "  --import-save FILE check FILE whole and make it the store (the old one kept\n"
+           "                     aside as settings.db.before-import-TIME), then exit\n";
 }

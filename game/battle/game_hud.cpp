@@ -8,8 +8,10 @@
 #include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "game/app/application.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -490,7 +492,8 @@ void Game::ShareReward(float dt) {
     guides->bEventS = true;
     removeChildByTag(kTagEventMenu);
     m_pEventMenu = nullptr;
-    stat->nGem += kShareGems;
+    stat->nGem = AddCapped(stat->nGem, kShareGems);
+    Application::SaveDataAll();
     UpdateGem();
     GameHelper* helper = Helper();
     helper->ToastClose(this);

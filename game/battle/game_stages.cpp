@@ -8,6 +8,7 @@
 #include "engine/core/particle_system.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -252,7 +253,7 @@ void Game::GameOverReal(float dt) {
     // A new record earns one ad skip, unless the ads are already gone.
     auto recordKey = [ad, adFree](const std::string& key) {
         if (adFree) return key + "_no";
-        if (ad != nullptr) ad->nAdSkipCnt += 1;
+        if (ad != nullptr) ad->nAdSkipCnt = AddCapped(ad->nAdSkipCnt, 1);
         return key;
     };
     auto recordText = [](const std::string& key, const std::string& fallback, int value) {
@@ -340,7 +341,7 @@ void Game::RunGameMeter(float dt) {
     // A paused scene's clocks stand still.
     if (m_bStageOver || m_bPause) return;
     MisileRoop(dt);
-    ++m_nModeScore;
+    m_nModeScore = AddCapped(m_nModeScore, 1);
     QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_RUN_METER);
     const GameLogicData* data = LogicData();
     const int best = std::max(data != nullptr ? data->nBestRun : 0, m_nModeScore);

@@ -9,6 +9,7 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -58,8 +59,7 @@ bool IsAffordable(const MonsterItem* item) {
 // The price after a level-up from level: x 1.1 from an odd level, x 1.2 from an
 // even one, truncated. In integers, so 5 x 1.2 is 6 and never 5.999...
 int NextPrice(int price, int level) {
-    const long long grown = static_cast<long long>(price) * (level % 2 != 0 ? 11 : 12) / 10;
-    return static_cast<int>(std::min<long long>(grown, INT_MAX));
+    return AddCapped(0, static_cast<long long>(price) * (level % 2 != 0 ? 11 : 12) / 10);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void SkillManager::AllMonsterCoolTimeDo() {
         if (!item->bEnable || item->bBattle) continue;
         // A monster fallen in the summon game stays out of it.
         if (game->IsSummonGameHere() && item->bDie) continue;
-        if (!specialGame) item->nPastTime += 1;
+        if (!specialGame) item->nPastTime = AddCapped(item->nPastTime, 1);
         if (item->nPastTime < item->nCoolTime) continue;
         item->nPastTime = 0;
         item->bBattle = true;
@@ -260,11 +260,11 @@ void SkillManager::SkillLevelUp(eng::Ref* sender) {
     wallet->nGem -= item->nPrice;
     if (Game* game = BattleScene()) game->UpdateGem();
     const int level = item->nLevel;
-    item->nLevel = level + 1;
+    item->nLevel = AddCapped(level, 1);
     item->nPrice = NextPrice(item->nPrice, level);
     // The pool is refilled at the next summon or game reset.
-    item->nAtk = RoundWhole(item->nAtk * kLevelUpGrowth);
-    item->nMaxHP = RoundWhole(item->nMaxHP * kLevelUpGrowth);
+    item->nAtk = RoundWhole(MulCapped(item->nAtk, kLevelUpGrowth));
+    item->nMaxHP = RoundWhole(MulCapped(item->nMaxHP, kLevelUpGrowth));
     UpdateMonsterItem(item);
 }
 

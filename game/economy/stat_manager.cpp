@@ -11,6 +11,7 @@
 #include "engine/core/sprite.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -157,13 +158,13 @@ void StatManager::StatUp(eng::Ref* sender) {
 
     const int level = item->nLevel;
     if (level % 10 != 0) {
-        item->nVal += item->nUpVal;
+        item->nVal = AddCapped(item->nVal, item->nUpVal);
     } else {
-        item->nVal += 2.0 * item->nUpVal;
-        item->nUpVal = std::trunc(item->nUpVal * kUpValGrowth);
+        item->nVal = AddCapped(item->nVal, MulCapped(item->nUpVal, 2.0));
+        item->nUpVal = std::trunc(MulCapped(item->nUpVal, kUpValGrowth));
     }
-    item->nLevel = level + 1;
-    item->nPrice = RoundWhole(item->nPrice * kPriceGrowth);  // whole gold
+    item->nLevel = AddCapped(level, 1);
+    item->nPrice = RoundWhole(MulCapped(item->nPrice, kPriceGrowth));  // whole gold
     MakeStatBlock(type);
 }
 
@@ -173,8 +174,8 @@ void StatManager::ManWomanSkillCoolTimeCheck() {
     if (!m_pStatData || !Helper()->bBattleActive) return;
     const bool manWasOk = IsManSkillOk();
     const bool womanWasOk = IsWomanSkillOk();
-    m_pStatData->nManPastCoolTime = std::min(m_pStatData->nManPastCoolTime + 1, GetManSkillCoolTime());
-    m_pStatData->nWomanPastCoolTime = std::min(m_pStatData->nWomanPastCoolTime + 1, GetWomanSkillCoolTime());
+    m_pStatData->nManPastCoolTime = std::min(AddCapped(m_pStatData->nManPastCoolTime, 1), GetManSkillCoolTime());
+    m_pStatData->nWomanPastCoolTime = std::min(AddCapped(m_pStatData->nWomanPastCoolTime, 1), GetWomanSkillCoolTime());
     if (!manWasOk && IsManSkillOk()) SkillBecameReady(true);
     if (!womanWasOk && IsWomanSkillOk()) SkillBecameReady(false);
     // Not only on the change: a skill may come ready behind a window, or be
@@ -272,8 +273,8 @@ namespace {
 
 // 1..8, never the current one (a draw equal to it takes the next, 8 wrapping to 1).
 int DrawOtherThan(int current) {
-    int n = KestuCommon::getInstance()->GetRandom(1, 8);
-    if (n == current) n = n % 8 + 1;
+    int n = KestuCommon::getInstance()->GetRandom(1, StatData::kWeaponKinds);
+    if (n == current) n = n % StatData::kWeaponKinds + 1;
     return n;
 }
 
@@ -383,7 +384,8 @@ bool StatManager::IsOpenMonsterKills(long long kills) {
 
 void StatManager::CheckOpenMonster() {
     if (!m_pStatData) return;
-    const long long kills = static_cast<long long>(m_pStatData->nDestroyZ);
+    // A count past every window needs no exact cast (one beyond long long has none).
+    const long long kills = static_cast<long long>(std::min(m_pStatData->nDestroyZ, 4e18));
     if (!IsOpenMonsterKills(kills)) return;
     SkillManager::getInstance()->CheckOpenMonster(static_cast<int>(kills));
 }

@@ -252,3 +252,64 @@ TEST_F(DesktopHostTest, LinksAreOnlyLoggedAndExitIsRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every simulated service the player can call answers with a notice on screen
+// that says what happened, and it goes away by itself.
+TEST_F(DesktopHostTest, ServicesAnswerWithANoticeThatGoesAway) {
+    struct Case {
+        const char* title;
+        const char* line;  // a part of some line
+        void (*call)(DesktopHost&);
+    };
+    const Case cases[] = {
+        {"Leaderboards", "No score recorded yet", [](DesktopHost& h) { h.ShowLeaderboard(); }},
+        {"Leaderboards", "kills: rank 1, best 42",
+         [](DesktopHost& h) {
+             h.RecordScore("42", "kills");
+             h.ShowLeaderboard();
+         }},
+        {"Achievements", "2 unlocked",
+         [](DesktopHost& h) {
+             h.AchievementsClear("first");
+             h.AchievementsClear("second");
+             h.ShowAchievements();
+         }},
+        {"Shared", "Come and play", [](DesktopHost& h) { h.ShareSNS("Come and play", "shot.png"); }},
+        {"Cloud save", "Saved to the cloud slot (4 bytes)", [](DesktopHost& h) { h.SaveDataForCloud("data"); }},
+        {"Cloud load", "The cloud slot is empty",
+         [](DesktopHost& h) {
+             h.LoadDataForCloud();
+             play(h, DesktopHost::kCloudLoadSeconds);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.path("data"));
+        DesktopHost h = makeHost();
+        EXPECT_EQ(h.notice(), nullptr);
+        c.call(h);
+        const DesktopHost::Notice* notice = h.notice();
+        ASSERT_NE(notice, nullptr) << c.title;
+        EXPECT_EQ(notice->title, c.title);
+        std::string all;
+        for (const std::string& line : notice->lines) all += line + "\n";
+        EXPECT_NE(all.find(c.line), std::string::npos) << all;
+        play(h, DesktopHost::kNoticeSeconds);
+        EXPECT_EQ(h.notice(), nullptr) << c.title;
+    }
+}
+
+TEST_F(DesktopHostTest, ALongNoticeIsCutAndAnEqualOneIsStillNew) {
+    DesktopHost h = makeHost();
+    for (int i = 0; i < 9; ++i) h.AchievementsClear("a" + std::to_string(i));
+    h.ShowAchievements();
+    ASSERT_NE(h.notice(), nullptr);
+    const int first = h.notice()->serial;
+    ASSERT_EQ(h.notice()->lines.size(), 5u);
+    EXPECT_EQ(h.notice()->lines.back(), "and 6 more");
+    h.ShowAchievements();
+    EXPECT_NE(h.notice()->serial, first);
+}
+
+}  // namespace
