@@ -1500,10 +1500,11 @@ void DrawBackground(Painter& p) {
     if (n == "main_intro_bg.png" || n == "Bg_Intro_Sky.png") {  // dark night behind white text
         cairo_rectangle(cr, 0, 0, p.w, p.h);
         p.Vertical(0, p.h, Hex(0x0c0a24), Hex(0x2a1a4a));
-        // Faint stars and a small moon in the corner, clear of the story's white lines.
+        // Faint stars and a small moon in the left corner, clear of the story's white
+        // lines and the title's top-right buttons; the hills meet the heroes' feet.
         for (int i = 0; i < 60; ++i) p.Disc(p.rng.Range(0, p.w), p.rng.Range(0, p.h * 0.6), p.rng.Range(0.5, 1.1), Hex(0xfff8d0), 0.35);
-        p.Disc(p.w * 0.86, p.h * 0.05, 16, Hex(0xfff3c0), 0.9);
-        return RidgeFill(p, p.h * 0.8, {20, 10, 6}, 2, Hex(0x1a1430), Hex(0x0a0818));
+        p.Disc(p.w * 0.14, p.h * 0.06, 16, Hex(0xfff3c0), 0.9);
+        return RidgeFill(p, p.h * 0.66, {20, 10, 6}, 2, Hex(0x1a1430), Hex(0x0a0818));
     }
     if (n == "Bg_Intro.png") {
         RidgeFill(p, p.h * 0.35, {12, 8, 3}, 1, Hex(0x2a3a5a), Hex(0x1a2438));
