@@ -56,6 +56,15 @@ eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng
     return label;
 }
 
+void AddRim(eng::Label* label, const eng::Color4B& rim, int width) {
+    const eng::Color3B node = label->getColor();
+    const eng::Color4B text = label->getTextColor();
+    label->setTextColor(eng::Color4B(static_cast<uint8_t>(text.r * node.r / 255), static_cast<uint8_t>(text.g * node.g / 255),
+                                     static_cast<uint8_t>(text.b * node.b / 255), text.a));
+    label->setColor(eng::Color3B::WHITE);
+    label->enableOutline(rim, width);
+}
+
 eng::RefPtr<eng::Sprite> MakeSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& position) {
     auto sprite = KestuCommon::GetSprite(picture);
     sprite->setAnchorPoint(anchor);

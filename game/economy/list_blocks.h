@@ -61,6 +61,9 @@ int TagOf(eng::Ref* sender);
 eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng::Color3B& color,
                                   const eng::Vec2& anchor, const eng::Vec2& position, bool forNumber = false);
 eng::RefPtr<eng::Sprite> MakeSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& position);
+// A rim of rim's colour around a MakeLabel label's letters. The label's colour moves
+// into its text first: a node colour tints the rim too, and would turn a white rim black.
+void AddRim(eng::Label* label, const eng::Color4B& rim, int width);
 
 // "Noti_icon.png" fading in and out every half second at the corner of a button.
 void AddNotice(eng::Node* button);

@@ -78,7 +78,7 @@ eng::Label* AddCaption(eng::Node* button, const std::string& text, bool overAmou
     const eng::Size size = button->getContentSize();
     auto caption = MakeLabel(text, 12, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE,
                              eng::Vec2(size.width / 2.0f + 9.0f, overAmount ? 24.0f : size.height / 2.0f));
-    caption->enableOutline(kWhiteOutline, 1);
+    AddRim(caption.get(), kWhiteOutline, 1);
     eng::Label* node = caption.get();
     button->addChild(caption, 2);
     return node;
@@ -332,7 +332,7 @@ void ShopManager::AdSkipBlock(eng::Node* block) {
     const int skips = ads ? ads->nAdSkipCnt : 0;
     auto count = MakeLabel(std::to_string(skips), 14, kBrown, eng::Vec2::ANCHOR_BOTTOM_RIGHT,
                            eng::Vec2(button->getPositionX() - 2.0f, 1.0f));
-    count->enableOutline(eng::Color4B(255, 255, 250, 255), 1);
+    AddRim(count.get(), eng::Color4B(255, 255, 250, 255), 1);
     const float countLeft = button->getPositionX() - 2.0f - count->getContentSize().width;
     panel->addChild(count, 3);
     auto angel = MakeSprite("BlackAngel2.png", eng::Vec2::ANCHOR_BOTTOM_RIGHT, eng::Vec2(countLeft - 2.0f, 1.0f));

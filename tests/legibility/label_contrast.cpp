@@ -218,8 +218,9 @@ std::vector<LabelContrast> MeasureLabelContrast(eng::sdl::SdlRenderer& renderer,
         const Rgb ink{s.text.r * shown.r / 255.0f, s.text.g * shown.g / 255.0f, s.text.b * shown.b / 255.0f};
         const bool rim = s.label->getOutlineWidth() > 0 && s.outline.a > 0;
         const float rimAlpha = s.outline.a / 255.0f * s.label->getDisplayedOpacity() / 255.0f;
-        const Rgb rimColour{static_cast<float>(s.outline.r), static_cast<float>(s.outline.g),
-                            static_cast<float>(s.outline.b)};
+        // The node's colour tints the rim as it tints the letters.
+        const Rgb rimColour{s.outline.r * shown.r / 255.0f, s.outline.g * shown.g / 255.0f,
+                            s.outline.b * shown.b / 255.0f};
         std::vector<float> ratios;
         Rgb behindSum;
         for (const Px& p : covered) {
