@@ -333,15 +333,19 @@ void Sequence::update(float t) {
     // Finish every part whose end has passed, in order, then move the current one.
     while (current_ < actions_.size() && target_) {
         // The parts live as long as the sequence, which its runner keeps alive.
-        FiniteTimeAction* part = actions_[current_].get();
         if (!currentStarted_) {
-            part->startWithTarget(target_);
+            // What every step of this part needs, kept here and not in three other places.
+            part_ = actions_[current_].get();
+            partDuration_ = part_->getDuration();
+            partEnd_ = ends_[current_];
+            part_->startWithTarget(target_);
             currentStarted_ = true;
         }
-        double begin = ends_[current_] - part->getDuration();
-        bool finished = t >= 1.0f || now + slack(duration_) >= ends_[current_];
+        FiniteTimeAction* part = part_;
+        double begin = partEnd_ - partDuration_;
+        bool finished = t >= 1.0f || now + slack(duration_) >= partEnd_;
         if (!finished) {
-            double local = part->getDuration() > 0.0f ? (now - begin) / part->getDuration() : 1.0;
+            double local = partDuration_ > 0.0f ? (now - begin) / partDuration_ : 1.0;
             part->update(static_cast<float>(std::clamp(local, 0.0, 1.0)));
             return;
         }

@@ -325,6 +325,9 @@ private:
     std::vector<double> ends_;  // end time of each part
     size_t current_ = 0;
     bool currentStarted_ = false;
+    FiniteTimeAction* part_ = nullptr;  // the started part, its duration and end
+    float partDuration_ = 0;
+    double partEnd_ = 0;
 };
 
 // Runs its actions side by side; lasts as long as the longest.
