@@ -19,7 +19,10 @@ if [[ -z "${ZD_PROGRAM:-}" ]]; then
 fi
 program=$(realpath "${ZD_PROGRAM:-build/$preset/apps/zombie-defence/zombie-defence}")
 out=$root/docs/gallery
-work=$(mktemp -d)
+# A fixed folder: the seeded player id depends on it, so the pictures repeat.
+work=$root/build/gallery-work
+rm -rf "$work"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 rm -f "$out"/*.png
