@@ -28,6 +28,8 @@ struct Options {
     bool dumpScene = false;
     std::string screenshotPath;     // window: save a screenshot here
     double speed = 1.0;             // window: game-time multiplier
+    std::string autoplay;           // "idle", "greedy" or "engaged"; empty = nobody plays
+    std::string reportPath;         // headless: balance report (CSV) written here
 };
 
 // The data folder used when --data-dir is not given:

@@ -1,5 +1,7 @@
 #include "apps/zombie-defence/game_session.h"
 
+#include "apps/zombie-defence/autoplay.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +99,13 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             if (!takeValue(&v) || !ParseInt64(v, &s) || s < 0)
                 return fail("--clock needs whole seconds since the epoch");
             parsed.clock = s;
+        } else if (arg == "--autoplay") {
+            AutoplayPolicy policy;
+            if (!takeValue(&v) || !ParseAutoplayPolicy(v, &policy)) return fail("--autoplay needs idle, greedy or engaged");
+            parsed.autoplay = v;
+        } else if (arg == "--report") {
+            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
+            parsed.reportPath = v;
         } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
                    arg == "--screenshot") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
@@ -125,6 +134,8 @@ std::string UsageText() {
            "                     background | foreground | clock +-DELTA\n"
            "  --dump-records     at exit, print every stored record\n"
            "  --dump-scene       at exit, print the running scene's node tree\n"
+           "  --autoplay POLICY  a player touches the screen: idle | greedy | engaged\n"
+           "  --report FILE      headless: one CSV row of progress per game minute\n"
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
            "  --speed X          window: game time runs X times faster\n";
 }
