@@ -26,6 +26,7 @@ constexpr double kTabStaySeconds = 2.0;
 constexpr double kSummonerSeconds = 3.0;
 constexpr float kMaxDrag = 150.0f;
 constexpr int kDragFrames = 15;
+constexpr double kRestSeconds = 120.0;
 
 struct Wallet {
     const char* icon;
@@ -167,7 +168,7 @@ bool AutoPlayer::PlayBattle(const SceneView& view, double now) {
         tab_ = tab;
         tabSince_ = now;
     }
-    if (Spend(view)) {
+    if (Spend(view, now)) {
         tabSince_ = now;
         return true;
     }
@@ -196,7 +197,7 @@ bool AutoPlayer::PlayBattle(const SceneView& view, double now) {
     return now - lastSummoner_ < kSummonerSeconds + kLookSeconds;
 }
 
-bool AutoPlayer::Spend(const SceneView& view) {
+bool AutoPlayer::Spend(const SceneView& view, double now) {
     const SeenButton* best = nullptr;
     double bestScore = 0;
     std::string bestRow;
@@ -206,6 +207,14 @@ bool AutoPlayer::Spend(const SceneView& view) {
         double value = 0;
         const bool hasValue = RowValue(b, &value);
         Row& row = rows_[name];
+        std::string looks;
+        for (const std::string& t : b.rowTexts) looks += t + "|";
+        // A touch that changed nothing on its row (a locked game, say) rests a while.
+        if (!row.tapped.empty()) {
+            if (looks == row.tapped) row.restUntil = now + kRestSeconds;
+            row.tapped.clear();
+        }
+        if (now < row.restUntil) continue;
         const std::string level = b.rowTexts.empty() ? "" : b.rowTexts.front();
         if (hasValue && row.value > 0 && level != row.level && value > row.value) row.gain = value / row.value - 1;
         if (hasValue) {
@@ -240,6 +249,7 @@ bool AutoPlayer::Spend(const SceneView& view) {
         }
     }
     if (best == nullptr) return false;
+    Row& row = rows_[bestRow];
     if (!best->inView) {
         const float mid = view.listView.getMidY();
         float dy = std::clamp(mid - best->centre().y, -kMaxDrag, kMaxDrag);
@@ -249,7 +259,8 @@ bool AutoPlayer::Spend(const SceneView& view) {
         Drag(from, {from.x, from.y + dy});
         return true;
     }
-    bought_ = bestRow;
+    row.tapped.clear();
+    for (const std::string& t : best->rowTexts) row.tapped += t + "|";
     Tap(best->centre());
     return true;
 }

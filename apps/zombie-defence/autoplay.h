@@ -47,7 +47,7 @@ private:
     void Act(const SceneView& view, double now, GameSession* session);
     bool AnswerWindow(const std::vector<const SeenButton*>& buttons, const SceneView& view, double now);
     bool PlayBattle(const SceneView& view, double now);
-    bool Spend(const SceneView& view);
+    bool Spend(const SceneView& view, double now);
     void Tap(const eng::Vec2& at);
     void Drag(const eng::Vec2& from, const eng::Vec2& to);
     void NoteStuck(const SceneView& view, double now, const std::string& why);
@@ -72,7 +72,13 @@ private:
     std::vector<std::string> stuck_;
 
     // What a level of each list row was seen to add, relative to its value.
-    struct Row { double value = 0; double gain = 0.1; std::string level; };
+    // A touch that leaves its row as it was makes the row rest a while.
+    struct Row {
+        double value = 0;
+        double gain = 0.1;
+        std::string level;
+        std::string tapped;  // how the row looked when it was last touched
+        double restUntil = 0;
+    };
     std::map<std::string, Row> rows_;
-    std::string bought_;  // the row bought last, to learn its gain on the next look
 };

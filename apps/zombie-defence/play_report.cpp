@@ -17,11 +17,10 @@
 #include "game/persistence/skill_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/persistence/treasure_data.h"
+#include "game/ui/game_helper.h"
 
 namespace {
 
-// The tags the game gives its popups and guide windows.
-constexpr int kWindowTags[] = {3, 4, 5, 6};
 constexpr int kStats = 6;
 constexpr int kMonsters = 5;
 
@@ -61,14 +60,8 @@ void PlayReport::AfterFrame(const GameSession& session) {
     eng::Director* director = eng::Director::getInstance();
     const eng::Scene* scene = director->getRunningScene();
     const eng::Node* content = scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
-    if (content != nullptr) {
-        for (int tag : kWindowTags) {
-            if (content->getChildByTag(tag) != nullptr) {
-                ++popupFrames_;
-                break;
-            }
-        }
-    }
+    const GameHelper* helper = GameHelper::getInstance();
+    if (helper->bPopupOpen || helper->bPausePopup) ++popupFrames_;
     // A quest's waiting rewards drop to none when they are taken.
     if (const QuestData* quests = QuestManager::getInstance()->GetQuestData()) {
         waiting_.resize(quests->arQuestList.size(), 0);
