@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-core fonts-nanum
   xvfb xauth
+  gnuplot-nox
 )
 missing=()
 for p in "${packages[@]}"; do

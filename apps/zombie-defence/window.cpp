@@ -93,6 +93,8 @@ int PlayerWindow::Open(std::string* error) {
 
     eng::Audio::instance().setBackend(std::make_unique<eng::sdl::SdlAudioBackend>());
     session_ = std::make_unique<GameSession>(options_);
+    AutoplayPolicy policy;
+    if (ParseAutoplayPolicy(options_.autoplay, &policy)) autoplay_ = std::make_unique<AutoPlayer>(policy);
     started_ = true;
     std::string why;
     if (!session_->start(&why)) return fail(1, why);
@@ -114,6 +116,8 @@ bool PlayerWindow::RunFor(double seconds) {
         pending_ = std::min(pending_ + seconds * speed, kMaxCatchUpSeconds * std::max(1.0, speed));
         // A hair of tolerance so 1/60 s of real time is exactly one frame.
         while (pending_ >= GameSession::kFrameSeconds - 1e-9) {
+            // The autoplayer keeps its hands off while the mouse is down.
+            if (autoplay_ && !touching_) autoplay_->BeforeFrame(session_.get());
             session_->stepFrame();
             pending_ -= GameSession::kFrameSeconds;
         }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/zombie-defence/autoplay.h"
 #include "apps/zombie-defence/game_session.h"
 #include "engine/core/types.h"
 
@@ -63,6 +64,7 @@ private:
 
     Options options_;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<AutoPlayer> autoplay_;  // --autoplay
     SDL_Window* window_ = nullptr;
     eng::sdl::SdlRenderer* renderer_ = nullptr;  // owned by the director
     bool videoInit_ = false;
