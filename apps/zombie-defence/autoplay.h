@@ -25,7 +25,7 @@ bool ParseAutoplayPolicy(const std::string& name, AutoplayPolicy* policy);
 class AutoPlayer {
 public:
     // How often the player looks at the screen when no gesture is under way.
-    static constexpr double kLookSeconds = 0.25;
+    static constexpr double kLookSeconds = 0.5;
     // Longer than this on one screen with nothing to do is being stuck.
     static constexpr double kStuckSeconds = 10.0;
 

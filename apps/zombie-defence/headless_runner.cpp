@@ -7,6 +7,7 @@
 #include "apps/zombie-defence/autoplay.h"
 #include "apps/zombie-defence/play_report.h"
 #include "apps/zombie-defence/script.h"
+#include "engine/services/audio.h"
 
 int RunHeadless(const Options& options) {
     Script script;
@@ -25,6 +26,8 @@ int RunHeadless(const Options& options) {
     AutoplayPolicy policy;
     if (ParseAutoplayPolicy(options.autoplay, &policy)) player = std::make_unique<AutoPlayer>(policy);
 
+    // Nobody listens, and a recording of every effect would grow all run long.
+    eng::Audio::instance().setBackend(std::make_unique<eng::SilentAudioBackend>());
     GameSession session(options);
     if (!session.start(&error)) {
         std::cerr << "zombie-defence: " << error << "\n";

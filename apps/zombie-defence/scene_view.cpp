@@ -20,11 +20,6 @@ const std::string* PictureOf(const eng::Node* node) {
     return nullptr;
 }
 
-eng::Rect WorldBox(const eng::Node* node) {
-    const eng::Size size = node->getContentSize();
-    return node->getNodeToWorldTransform().apply(eng::Rect(0, 0, size.width, size.height));
-}
-
 bool Shown(const eng::Node* node) { return node->isVisible() && node->getDisplayedOpacity() > 0; }
 
 // Labels and pictures of a subtree that a person can see.
@@ -55,7 +50,14 @@ class Looker : public eng::NodeVisitor {
 public:
     Looker(SceneView* view, eng::Size screen) : view_(view), screen_(screen) {}
 
-    bool enter(eng::Node* node) override { return node->getDisplayedOpacity() > 0 || HasButton(node); }
+    bool enter(eng::Node* node) override {
+        if (node->getDisplayedOpacity() == 0 && !HasButton(node)) return false;
+        // World transforms build up on the way down instead of from the root for each node.
+        const eng::AffineTransform local = node->getNodeToParentTransform();
+        world_.push_back(world_.empty() ? local : world_.back().concat(local));
+        return true;
+    }
+    void leave(eng::Node* node) override { world_.pop_back(); }
 
     void visit(eng::Node* node) override {
         if (auto* item = dynamic_cast<eng::MenuItem*>(node)) {
@@ -64,7 +66,7 @@ public:
         }
         if (!Shown(node)) return;
         if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
-            view_->pictures.push_back({WorldBox(node), "", label->getString()});
+            view_->pictures.push_back({Box(node), "", label->getString()});
             return;
         }
         if (const auto* list = dynamic_cast<const eng::ScrollView*>(node)) {
@@ -76,7 +78,7 @@ public:
         }
         const std::string* picture = PictureOf(node);
         if (picture == nullptr || picture->empty()) return;
-        const eng::Rect box = WorldBox(node);
+        const eng::Rect box = Box(node);
         view_->pictures.push_back({box, *picture, ""});
         // A full-screen window with buttons of its own covers everything behind it.
         if (CoversScreen(box, screen_) && HasButton(node)) {
@@ -91,7 +93,7 @@ private:
         const auto* menu = dynamic_cast<const eng::Menu*>(item->getParent());
         if (!item->isEnabled() || (menu != nullptr && !menu->isEnabled()) || item->getOpacity() == 0) return;
         SeenButton button;
-        button.box = WorldBox(item);
+        button.box = Box(item);
         button.tag = item->getTag();
         if (const auto* image = dynamic_cast<const eng::MenuItemImage*>(item)) {
             if (const eng::Sprite* normal = image->getNormalImage()) button.picture = normal->getPictureName();
@@ -116,8 +118,14 @@ private:
         view_->buttons.push_back(std::move(button));
     }
 
+    eng::Rect Box(const eng::Node* node) const {
+        const eng::Size size = node->getContentSize();
+        return world_.back().apply(eng::Rect(0, 0, size.width, size.height));
+    }
+
     SceneView* view_;
     eng::Size screen_;
+    std::vector<eng::AffineTransform> world_;
     const eng::Node* window_ = nullptr;
 };
 
