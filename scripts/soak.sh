@@ -16,7 +16,9 @@ fi
 program="$build/apps/zombie-defence/zombie-defence"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# Short allocation stacks and a small quarantine: a day of play stays quick and
+# its memory is the game's, not the sanitizer's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=4:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 # A trip away every six hours of play (the clock jumps while away, once back), and

@@ -18,6 +18,10 @@ const char* const kForward[] = {"Word_Nextbt", "Agree", "block_ad_Bt", "Pink_Btn
 const char* const kLeaveAlone[] = {"Company_Bt", "KrService_Bt", "Disagree", "Setting", "Rank_AOS", "Cloud",
                                    "Pause", "gamegi_bt", "Review_Bt", "Moregame_Bt", "Sound_Bt", "Push_Bt",
                                    "EventShare", "Android_"};
+// List rows it leaves alone: the cloud slot (a load would replace the game),
+// cross-promotion, and the monsters' looks (nothing but looks).
+const char* const kLeaveAloneCaptions[] = {"Load", "Save", "Change"};
+const char* const kLeaveAloneRows[] = {"Cross_Icon", "AD_"};
 // The deck's list buttons, and the pictures of its balances.
 constexpr const char* kTabSelected = "MainSelect.png";
 constexpr const char* kTabOther = "MainNormal.png";
@@ -37,6 +41,15 @@ const Wallet kWallets[] = {{"Gold_icon", "GoldBar.png"}, {"Gem_icon", "GemBar.pn
 bool LeftAlone(const SeenButton& b) {
     for (const char* p : kLeaveAlone)
         if (StartsWith(b.picture, p)) return true;
+    return false;
+}
+
+bool LeftAloneInList(const SeenButton& b) {
+    for (const char* caption : kLeaveAloneCaptions)
+        if (std::find(b.texts.begin(), b.texts.end(), caption) != b.texts.end()) return true;
+    for (const std::string& picture : b.rowPictures)
+        for (const char* p : kLeaveAloneRows)
+            if (StartsWith(picture, p)) return true;
     return false;
 }
 
@@ -202,7 +215,7 @@ bool AutoPlayer::Spend(const SceneView& view, double now) {
     double bestScore = 0;
     std::string bestRow;
     for (const SeenButton& b : view.buttons) {
-        if (!b.inList || b.inWindow || b.picture == kWaiting) continue;
+        if (!b.inList || b.inWindow || b.picture == kWaiting || LeftAloneInList(b)) continue;
         const std::string name = RowName(b);
         double value = 0;
         const bool hasValue = RowValue(b, &value);
