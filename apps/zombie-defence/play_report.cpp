@@ -62,13 +62,13 @@ void PlayReport::AfterFrame(const GameSession& session) {
     const eng::Node* content = scene != nullptr && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
     const GameHelper* helper = GameHelper::getInstance();
     if (helper->bPopupOpen || helper->bPausePopup) ++popupFrames_;
-    // A quest's waiting rewards drop to none when they are taken.
+    // A quest's waiting rewards drop to none when they are taken (the list
+    // reorders itself, so quests are followed by id).
     if (const QuestData* quests = QuestManager::getInstance()->GetQuestData()) {
-        waiting_.resize(quests->arQuestList.size(), 0);
-        for (size_t i = 0; i < quests->arQuestList.size(); ++i) {
-            const int now = quests->arQuestList[i]->nRCnt;
-            if (now < waiting_[i]) questsTaken_ += waiting_[i] - now;
-            waiting_[i] = now;
+        for (const auto& q : quests->arQuestList) {
+            int& before = waiting_[q->nQuest_id];
+            if (q->nRCnt < before) questsTaken_ += before - q->nRCnt;
+            before = q->nRCnt;
         }
     }
     if (director->isPaused() || (content != nullptr && director->getScheduler()->isTargetPaused(content)))

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <vector>
+#include <map>
 
 class GameSession;
 
@@ -29,5 +29,5 @@ private:
     int64_t popupFrames_ = 0;
     int64_t pausedFrames_ = 0;
     int64_t questsTaken_ = 0;
-    std::vector<int> waiting_;  // each quest's rewards waiting at the last frame
+    std::map<int, int> waiting_;  // by quest id: its rewards waiting at the last frame
 };
