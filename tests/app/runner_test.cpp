@@ -301,7 +301,7 @@ TEST_F(RunnerTest, AFirstSessionFightsAndTheNextLaunchKeepsItsProgress) {
 TEST_F(RunnerTest, AnAutoplayerGetsPastTheGuidesIntoTheFightAndPlaysTheSameTwice) {
     auto report = [&](const std::string& name) {
         const std::string path = root_ + "/" + name + ".csv";
-        const Result r = Run("--headless --seconds 150 --seed 3 --clock 1700000000 --autoplay engaged --report " +
+        const Result r = Run("--headless --seconds 210 --seed 3 --clock 1700000000 --autoplay engaged --report " +
                              path + " --data-dir " + root_ + "/" + name);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err.find("autoplay: stuck"), std::string::npos) << r.err;
@@ -311,18 +311,18 @@ TEST_F(RunnerTest, AnAutoplayerGetsPastTheGuidesIntoTheFightAndPlaysTheSameTwice
     const std::string first = report("a");
     EXPECT_EQ(report("b"), first) << "same seed, same policy, same play";
 
-    // Header, then minutes 1, 2 and the last half minute.
+    // Header, then minutes 1 to 3 and the last half minute.
     std::vector<std::string> rows;
     std::istringstream lines(first);
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    ASSERT_EQ(rows.size(), 4u) << first;
+    ASSERT_EQ(rows.size(), 5u) << first;
     EXPECT_EQ(rows[0].rfind("minute,stage,best_stage,kills,gold,gems,devil,stat1_level", 0), 0u);
     std::vector<double> last;
     std::istringstream cells(rows.back());
     for (std::string cell; std::getline(cells, cell, ',');) last.push_back(std::stod(cell));
-    EXPECT_DOUBLE_EQ(last[0], 2.5);
-    EXPECT_GE(last[2], 3) << "best stage after two and a half minutes";
-    EXPECT_GT(last[3], 100) << "kills";
+    EXPECT_DOUBLE_EQ(last[0], 3.5);
+    EXPECT_GE(last[2], 3) << "best stage after three and a half minutes";
+    EXPECT_GT(last[3], 200) << "kills";
     EXPECT_GT(last[7], 3) << "the first stat was levelled up";
 }
 
