@@ -27,6 +27,7 @@ constexpr const char* kTabSelected = "MainSelect.png";
 constexpr const char* kTabOther = "MainNormal.png";
 constexpr const char* kWaiting = "buy_btn_t.png";  // a list button that is not ready
 constexpr double kTabStaySeconds = 5.0;
+constexpr int kQuestTab = 4;
 constexpr double kSummonerSeconds = 3.0;
 constexpr float kMaxDrag = 150.0f;
 constexpr int kDragFrames = 15;
@@ -50,6 +51,12 @@ bool LeftAloneInList(const SeenButton& b) {
     for (const std::string& picture : b.rowPictures)
         for (const char* p : kLeaveAloneRows)
             if (StartsWith(picture, p)) return true;
+    return false;
+}
+
+bool IsReward(const SeenButton& b) {
+    for (const std::string& t : b.texts)
+        if (!t.empty() && t[0] == '+') return true;
     return false;
 }
 
@@ -240,6 +247,8 @@ bool AutoPlayer::Spend(const SceneView& view, double now) {
         for (const Wallet& w : kWallets)
             for (const std::string& icon : b.icons)
                 if (StartsWith(icon, w.icon)) wallet = &w;
+        // "+500", and every button of the quest list, pay rather than charge.
+        if (IsReward(b) || tab_ == kQuestTab) wallet = nullptr;
         if (wallet != nullptr) {
             double price = 0;
             double balance = 0;
