@@ -112,11 +112,10 @@ void AutoPlayer::BeforeFrame(GameSession* session) {
     const double now = session->gameTime();
     if (now + 1e-9 < nextLook_ || session->inBackground()) return;
     nextLook_ = now + kLookSeconds;
-    Act(LookAtScene(), now, session);
+    Act(LookAtScene(), now);
 }
 
-void AutoPlayer::Act(const SceneView& view, double now, GameSession* session) {
-    (void)session;
+void AutoPlayer::Act(const SceneView& view, double now) {
     std::vector<const SeenButton*> window;
     std::vector<const SeenButton*> all;
     for (const SeenButton& b : view.buttons) {
@@ -288,7 +287,6 @@ bool AutoPlayer::Spend(const SceneView& view, double now) {
 }
 
 void AutoPlayer::Tap(const eng::Vec2& at) {
-    ++taps_;
     gesture_.push_back({Finger::Kind::Began, at});
     gesture_.push_back({Finger::Kind::Ended, at});
 }

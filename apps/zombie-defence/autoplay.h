@@ -34,7 +34,6 @@ public:
     // Call before each frame: moves a gesture on by one frame, or looks and acts.
     void BeforeFrame(GameSession* session);
 
-    int64_t Taps() const { return taps_; }
     // Where it got stuck, one line each (also said on stderr as it happens).
     const std::vector<std::string>& Stuck() const { return stuck_; }
 
@@ -44,7 +43,7 @@ private:
         eng::Vec2 at;
     };
 
-    void Act(const SceneView& view, double now, GameSession* session);
+    void Act(const SceneView& view, double now);
     bool AnswerWindow(const std::vector<const SeenButton*>& buttons, const SceneView& view, double now);
     bool PlayBattle(const SceneView& view, double now);
     bool Spend(const SceneView& view, double now);
@@ -56,7 +55,6 @@ private:
     std::vector<Finger> gesture_;  // one step a frame
     size_t step_ = 0;
     double nextLook_ = 0;
-    int64_t taps_ = 0;
 
     // Deck lists: which one is open and since when.
     int tab_ = 0;
