@@ -160,14 +160,15 @@ bool AutoPlayer::AnswerWindow(const std::vector<const SeenButton*>& buttons, con
         gesture_.push_back({Finger::Kind::Back, {}});
         return true;
     }
-    // The same answer again and again: the window did not go; try the next button.
-    const SeenButton* pick = order[static_cast<size_t>(sameAnswers_ / 4) % order.size()];
+    // The same window look after look: it did not go; try its next button.
     std::ostringstream key;
-    key << view.screen << view.window << pick->picture << std::lround(pick->box.getMidX()) << ","
-        << std::lround(pick->box.getMidY());
+    key << view.screen << view.window << order.size();
+    for (const SeenButton* b : order) key << b->picture << std::lround(b->box.getMidX()) << std::lround(b->box.getMidY());
     sameAnswers_ = key.str() == lastAnswer_ ? sameAnswers_ + 1 : 0;
     lastAnswer_ = key.str();
-    if (sameAnswers_ == static_cast<int>(kStuckSeconds / kLookSeconds)) NoteStuck(view, now, "the window stays after " + std::to_string(sameAnswers_) + " taps");
+    if (sameAnswers_ == static_cast<int>(kStuckSeconds / kLookSeconds))
+        NoteStuck(view, now, "the window stays after " + std::to_string(sameAnswers_) + " taps");
+    const SeenButton* pick = order[static_cast<size_t>(sameAnswers_ / 4) % order.size()];
     Tap(pick->centre());
     return true;
 }
