@@ -42,15 +42,16 @@ function(zd_library name)
   endif()
 endfunction()
 
-# zd_test(NAME SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# zd_test(NAME SOURCES ... LIBS ... [PREFIX p]): a GoogleTest program registered
+# with CTest; PREFIX goes before each test's name.
 include(GoogleTest)
 function(zd_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZD_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZD_SOURCE_DIR="${ZD_ROOT}" ZD_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "ZD_ASSETS=${ZD_ROOT}/assets")
 endfunction()

@@ -2,7 +2,10 @@
 
 #include <cJSON.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -19,7 +22,21 @@ namespace {
 const char* kNotifications = "notifications.json";
 const char* kCloudSlot = "cloud_slot.txt";
 const char* kGamesService = "games_service.json";
-const char* kPlayerId = "g_desktop_player";
+
+// A games-service id for this install: "g_" and 16 random hex digits (from the
+// seed and the data folder when a seed is given, so seeded runs repeat and two
+// folders are still two players).
+std::string NewPlayerId(const std::optional<uint32_t>& seed, const std::string& dataDir) {
+    std::random_device device;
+    uint32_t mixed = seed.value_or(0);
+    for (unsigned char c : dataDir) mixed = (mixed ^ c) * 16777619u;
+    std::mt19937 seeded(mixed);
+    auto draw = [&]() -> unsigned { return seed ? static_cast<unsigned>(seeded()) : device(); };
+    char id[24];
+    const unsigned high = draw();
+    std::snprintf(id, sizeof id, "g_%08x%08x", high, draw());
+    return id;
+}
 
 using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
@@ -54,6 +71,26 @@ bool countDown(double& left, double dt) {
 }
 
 }  // namespace
+
+bool ParseHostFaults(const std::string& list, HostFaults* faults, std::string* error) {
+    HostFaults parsed;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, comma - start);
+        if (name == "sign-in") parsed.signInFails = true;
+        else if (name == "no-video") parsed.noVideo = true;
+        else if (name == "video-closed") parsed.videoClosedEarly = true;
+        else if (name == "cloud") parsed.cloudRefused = true;
+        else {
+            if (error) *error = "unknown host fault \"" + name + "\" (sign-in, no-video, video-closed, cloud)";
+            return false;
+        }
+        start = comma + 1;
+    }
+    *faults = parsed;
+    return true;
+}
 
 DesktopHost::DesktopHost(std::string assetRoot, std::string dataDir)
     : assetRoot_(std::move(assetRoot)), dataDir_(std::move(dataDir)) {
@@ -130,6 +167,7 @@ void DesktopHost::OpenURL(const std::string& link) { eng::log("DesktopHost: Open
 
 void DesktopHost::ShareSNS(const std::string& text, const std::string& picturePath) {
     eng::log("DesktopHost: ShareSNS \"%s\" with %s", text.c_str(), picturePath.c_str());
+    showNotice("Shared", {text, picturePath.empty() ? "without a picture" : "with " + picturePath});
 }
 
 void DesktopHost::showLocalNotification(const std::string& text, int delaySeconds, int id) {
@@ -154,7 +192,18 @@ void DesktopHost::cancelLocalNotification(int id) {
     writeJson(path, json.get());
 }
 
-void DesktopHost::SaveDataForCloud(const std::string& bundle) { eng::writeFileAtomic(dataPath(kCloudSlot), bundle); }
+void DesktopHost::SaveDataForCloud(const std::string& bundle) {
+    if (faults_.cloudRefused) {
+        eng::log("DesktopHost: the cloud slot refused a save of %zu bytes", bundle.size());
+        showNotice("Cloud save failed", {"The cloud slot refused the save"});
+        return;
+    }
+    if (eng::writeFileAtomic(dataPath(kCloudSlot), bundle)) {
+        showNotice("Cloud save", {"Saved to the cloud slot (" + std::to_string(bundle.size()) + " bytes)"});
+    } else {
+        showNotice("Cloud save failed", {"The cloud slot could not be written"});
+    }
+}
 
 void DesktopHost::LoadDataForCloud() {
     cloudLoadLeft_ = kCloudLoadSeconds;
@@ -166,7 +215,15 @@ Answer DesktopHost::CheckLoadDataForCloud() { return std::string(cloudLoadDone_ 
 
 Answer DesktopHost::LoadDataSuccess() { return cloudLoaded_.empty() ? std::string("nothing_data") : cloudLoaded_; }
 
-Answer DesktopHost::GetGoogleIdFromJava() { return std::string(signedIn_ ? kPlayerId : "nothing_data"); }
+Answer DesktopHost::GetGoogleIdFromJava() {
+    if (!signedIn_) return std::string("nothing_data");
+    // A file from before ids were kept gets its id now.
+    if (playerId_.empty()) {
+        playerId_ = NewPlayerId(idSeed_, dataDir_);
+        saveGamesService();
+    }
+    return playerId_;
+}
 
 void DesktopHost::GooglePlusLogIn() {
     if (signInLeft_ <= 0) signInLeft_ = kSignInSeconds;
@@ -196,10 +253,23 @@ void DesktopHost::RecordScore(const std::string& score, const std::string& leade
     saveGamesService();
 }
 
-void DesktopHost::ShowLeaderboard() { eng::log("DesktopHost: ShowLeaderboard (%zu boards)", bestScores_.size()); }
+void DesktopHost::ShowLeaderboard() {
+    eng::log("DesktopHost: ShowLeaderboard (%zu boards)", bestScores_.size());
+    std::vector<std::string> lines;
+    for (const auto& [board, best] : bestScores_) {
+        char score[32];
+        std::snprintf(score, sizeof score, "%.0f", best);
+        lines.push_back(board + ": rank 1, best " + score);
+    }
+    if (lines.empty()) lines.push_back("No score recorded yet");
+    showNotice("Leaderboards", std::move(lines));
+}
 
 void DesktopHost::ShowAchievements() {
     eng::log("DesktopHost: ShowAchievements (%zu unlocked)", achievements_.size());
+    std::vector<std::string> lines = {std::to_string(achievements_.size()) + " unlocked"};
+    for (const std::string& id : achievements_) lines.push_back(id);
+    showNotice("Achievements", std::move(lines));
 }
 
 void DesktopHost::RefreshAd(const std::string& placement) {
@@ -213,9 +283,15 @@ void DesktopHost::ShowFullAd(const std::string& placement) {
 
 void DesktopHost::ShowVideoAd(const std::string& adType) {
     if (videoShowing()) return;
-    videoLeft_ = kVideoSeconds;
     videoFinished_ = false;
     videoEarned_ = false;
+    if (faults_.noVideo) {
+        // Asked all the same: it ends at once, unearned, so the game is not left waiting.
+        eng::log("DesktopHost: ShowVideoAd %s: no video to show", adType.c_str());
+        videoFinished_ = true;
+        return;
+    }
+    videoLeft_ = faults_.videoClosedEarly ? kVideoSeconds / 2 : kVideoSeconds;
     eng::log("DesktopHost: ShowVideoAd %s", adType.c_str());
 }
 
@@ -229,24 +305,55 @@ void DesktopHost::closeVideo() {
 void DesktopHost::update(double dt) {
     if (!(dt > 0)) return;
     if (countDown(signInLeft_, dt)) {
-        signedIn_ = true;
-        saveGamesService();
+        if (faults_.signInFails) {
+            eng::log("DesktopHost: the sign-in failed");
+        } else {
+            signedIn_ = true;
+            if (playerId_.empty()) playerId_ = NewPlayerId(idSeed_, dataDir_);
+            saveGamesService();
+        }
     }
     if (countDown(cloudLoadLeft_, dt)) {
         std::string slot;
-        cloudLoaded_ = eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        cloudLoaded_ = !faults_.cloudRefused && eng::readFile(dataPath(kCloudSlot), &slot) ? slot : std::string();
+        if (faults_.cloudRefused) eng::log("DesktopHost: the cloud slot refused a load");
         cloudLoadDone_ = true;
+        if (faults_.cloudRefused) {
+            showNotice("Cloud load failed", {"The cloud slot refused the load"});
+        } else {
+            showNotice("Cloud load", {cloudLoaded_.empty() ? "The cloud slot is empty"
+                                                           : "Loaded the cloud slot (" +
+                                                                 std::to_string(cloudLoaded_.size()) + " bytes)"});
+        }
     }
+    countDown(noticeLeft_, dt);
     if (countDown(videoLeft_, dt)) {
         videoFinished_ = true;
-        videoEarned_ = true;
+        videoEarned_ = !faults_.videoClosedEarly;
+        if (faults_.videoClosedEarly) eng::log("DesktopHost: the player closed the video early");
     }
+}
+
+void DesktopHost::showNotice(std::string title, std::vector<std::string> lines) {
+    // A long list would cover the game: the first few lines tell enough.
+    constexpr size_t kMaxLines = 5;
+    if (lines.size() > kMaxLines) {
+        const size_t more = lines.size() - (kMaxLines - 1);
+        lines.resize(kMaxLines - 1);
+        lines.push_back("and " + std::to_string(more) + " more");
+    }
+    notice_.title = std::move(title);
+    notice_.lines = std::move(lines);
+    ++notice_.serial;
+    noticeLeft_ = kNoticeSeconds;
 }
 
 void DesktopHost::loadGamesService() {
     Json json = readJsonObject(dataPath(kGamesService));
     if (!json) return;
     signedIn_ = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(json.get(), "signedIn"));
+    const cJSON* id = cJSON_GetObjectItemCaseSensitive(json.get(), "playerId");
+    if (cJSON_IsString(id) && id->valuestring[0] != '\0') playerId_ = id->valuestring;
     const cJSON* list = cJSON_GetObjectItemCaseSensitive(json.get(), "achievements");
     for (const cJSON* item = cJSON_IsArray(list) ? list->child : nullptr; item; item = item->next) {
         if (cJSON_IsString(item)) achievements_.insert(item->valuestring);
@@ -260,6 +367,7 @@ void DesktopHost::loadGamesService() {
 void DesktopHost::saveGamesService() {
     Json json(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddBoolToObject(json.get(), "signedIn", signedIn_);
+    if (!playerId_.empty()) cJSON_AddStringToObject(json.get(), "playerId", playerId_.c_str());
     cJSON* list = cJSON_AddArrayToObject(json.get(), "achievements");
     for (const std::string& id : achievements_) cJSON_AddItemToArray(list, cJSON_CreateString(id.c_str()));
     cJSON* scores = cJSON_AddObjectToObject(json.get(), "scores");

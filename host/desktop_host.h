@@ -4,15 +4,35 @@
 // simulated in game time (moved by update(dt)) and kept in the data folder:
 //   notifications.json  scheduled local notifications
 //   cloud_slot.txt      the cloud save slot
-//   games_service.json  sign-in state, unlocked achievements, best scores
-// Links and shares are only logged.
+//   games_service.json  sign-in state, this install's player id (made once,
+//                       at random, on the first sign-in), unlocked
+//                       achievements, best scores
+// Leaderboards, achievements, shares and the cloud slot answer with a short
+// notice the desktop player shows on top of the game; links are only logged.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/host_activity.h"
 
 namespace host {
+
+// Failures the simulated services can be told to show, so that the game's
+// failure branches can be played: a sign-in that fails, no video to show, a
+// video the player closes half-way, a cloud slot that refuses saves and loads.
+struct HostFaults {
+    bool signInFails = false;
+    bool noVideo = false;
+    bool videoClosedEarly = false;
+    bool cloudRefused = false;
+};
+
+// "sign-in,no-video,video-closed,cloud" in any order and number; false with a
+// reason in *error for a name it does not know.
+bool ParseHostFaults(const std::string& list, HostFaults* faults, std::string* error);
 
 class DesktopHost : public HostActivity {
 public:
@@ -20,11 +40,22 @@ public:
     static constexpr double kSignInSeconds = 1.0;
     static constexpr double kCloudLoadSeconds = 1.0;
     static constexpr double kVideoSeconds = 3.0;
+    static constexpr double kNoticeSeconds = 3.0;
+
+    // What a simulated service answers the player, shown for kNoticeSeconds.
+    struct Notice {
+        std::string title;
+        std::vector<std::string> lines;
+        int serial = 0;  // a new number for every notice, even an equal one
+    };
 
     DesktopHost(std::string assetRoot, std::string dataDir);
 
     void setLanguage(const std::string& language);
     void setCountry(const std::string& country);
+    void setFaults(const HostFaults& faults) { faults_ = faults; }
+    // A new install's player id comes from this seed instead of the system's randomness.
+    void setPlayerIdSeed(uint32_t seed) { idSeed_ = seed; }
 
     // A missing key, file or language answers the default text. "ko-KR" falls
     // back to "ko.json" when there is no "ko-KR.json".
@@ -55,7 +86,7 @@ public:
 
     void Data_OK(const std::string& agreed) override { dataOk_ = agreed; }
     void SetUserId(const std::string& id) override { userId_ = id; }
-    // The player id while signed in, else "nothing_data".
+    // This install's player id while signed in, else "nothing_data".
     Answer GetGoogleIdFromJava() override;
     void AndroidPermission() override { ++permissionRequests_; }
     void GoFinishClose() override { quitRequested_ = true; }
@@ -76,13 +107,15 @@ public:
     void ShowFullAd(const std::string& placement) override;
     // Starts a rewarded video of kVideoSeconds; ignored while one is showing.
     void ShowVideoAd(const std::string& adType) override;
-    Answer HasVideoAd() override { return std::string("1"); }
+    Answer HasVideoAd() override { return std::string(faults_.noVideo ? "0" : "1"); }
     Answer GetVideoRewardStatus() override { return std::string(videoEarned_ ? "1" : "0"); }
     Answer FinishRewardVideo() override { return std::string(videoFinished_ ? "1" : "0"); }
 
     void update(double dt) override;
 
     // For the desktop player and tests.
+    // The notice showing now, or null.
+    const Notice* notice() const { return noticeLeft_ > 0 ? &notice_ : nullptr; }
     bool videoShowing() const { return videoLeft_ > 0; }
     // The player closed the video early: finished, nothing earned.
     void closeVideo();
@@ -102,9 +135,11 @@ private:
     const std::map<std::string, std::string>& texts();
     void loadGamesService();
     void saveGamesService();
+    void showNotice(std::string title, std::vector<std::string> lines);
 
     std::string assetRoot_;
     std::string dataDir_;
+    HostFaults faults_;
     std::string language_ = "en";
     std::string country_ = "US";
     bool textsLoaded_ = false;
@@ -112,12 +147,17 @@ private:
 
     double signInLeft_ = 0;
     bool signedIn_ = false;
+    std::string playerId_;
+    std::optional<uint32_t> idSeed_;
     std::set<std::string> achievements_;
     std::map<std::string, double> bestScores_;
 
     double cloudLoadLeft_ = 0;
     bool cloudLoadDone_ = false;
     std::string cloudLoaded_;
+
+    Notice notice_;
+    double noticeLeft_ = 0;
 
     double videoLeft_ = 0;
     bool videoFinished_ = false;

@@ -5,10 +5,12 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libsqlite3-dev libcjson-dev libcurl4-openssl-dev libfreetype-dev
+  libcpp-httplib-dev libssl-dev openssl libpq-dev postgresql
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-core fonts-nanum
   xvfb xauth
+  default-jdk-headless
   gnuplot-nox
 )
 missing=()

@@ -1,5 +1,6 @@
 #include "apps/zombie-defence/game_session.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,15 +15,24 @@
 #include "engine/core/sprite.h"
 #include "engine/platform/headless/headless_renderer.h"
 #include "engine/services/clock.h"
+#include "engine/services/http_client.h"
 #include "engine/services/settings_store.h"
 #include "game/app/application.h"
 #include "game/common/kestu_common.h"
+#include "game/economy/game_logic_manager.h"
+#include "game/economy/stat_manager.h"
+#include "game/persistence/game_logic_data.h"
+#include "game/persistence/stat_data.h"
 #include "game/persistence/game_data.h"
 #include "host/desktop_host.h"
 
 namespace {
 
 constexpr int kTouchId = 0;
+
+volatile std::sig_atomic_t gQuitSignalled = 0;
+
+extern "C" void OnQuitSignal(int) { gQuitSignalled = 1; }
 
 std::string FormatNumber(float v) {
     char buf[32];
@@ -71,6 +81,15 @@ std::string AssetRoot() {
 
 }  // namespace
 
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;  // a second signal takes the default way out
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 GameSession::GameSession(const Options& options) : options_(options) {}
 
 GameSession::~GameSession() {
@@ -84,27 +103,15 @@ bool GameSession::start(std::string* error) {
         return false;
     };
     if (started_) return fail("the game is already running");
-
-    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    if (ec || !std::filesystem::is_directory(dataDir_))
-        return fail("cannot create the data folder " + dataDir_ + (ec ? ": " + ec.message() : ""));
-    if (!eng::SettingsStore::instance().open(dataDir_ + "/settings.db"))
-        return fail("cannot open the store in " + dataDir_);
-
-    eng::Clock::set(options_.clock.value_or(static_cast<int64_t>(std::time(nullptr))));
-
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setAssetRoot(AssetRoot());
-    files->setWritablePath(dataDir_);
-    host_ = std::make_unique<host::DesktopHost>(files->getAssetRoot(), dataDir_);
-    if (!options_.lang.empty()) host_->setLanguage(options_.lang);
-    if (!options_.country.empty()) host_->setCountry(options_.country);
-    host::install(host_.get());
-    eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
+    if (!openStore(error)) return false;
 
     if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
+    if (!options_.server.empty()) {
+        GameLinks links = KestuCommon::getInstance()->GetLinks();
+        links.gameServer = options_.server;
+        KestuCommon::getInstance()->SetLinks(links);
+    }
+    eng::HttpClient::instance().setCaFile(options_.serverCa);
 
     eng::Director* director = eng::Director::getInstance();
     if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
@@ -116,8 +123,42 @@ bool GameSession::start(std::string* error) {
     return true;
 }
 
+bool GameSession::openStore(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    if (storeOpen_) return true;
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec || !std::filesystem::is_directory(dataDir_))
+        return fail("cannot create the data folder " + dataDir_ + (ec ? ": " + ec.message() : ""));
+    if (!eng::SettingsStore::instance().openRecovering(dataDir_ + "/settings.db"))
+        return fail("cannot open the store in " + dataDir_);
+
+    eng::Clock::set(options_.clock.value_or(static_cast<int64_t>(std::time(nullptr))));
+
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setAssetRoot(AssetRoot());
+    files->setWritablePath(dataDir_);
+    host_ = std::make_unique<host::DesktopHost>(files->getAssetRoot(), dataDir_);
+    if (!options_.lang.empty()) host_->setLanguage(options_.lang);
+    if (!options_.country.empty()) host_->setCountry(options_.country);
+    host::HostFaults faults;
+    if (host::ParseHostFaults(options_.hostFaults, &faults, nullptr)) host_->setFaults(faults);
+    if (options_.seed) host_->setPlayerIdSeed(*options_.seed);
+    host::install(host_.get());
+    eng::Application::setCurrentLanguageCode(options_.lang.empty() ? "en" : options_.lang);
+    storeOpen_ = true;
+    return true;
+}
+
 void GameSession::stepFrame() {
     if (!started_) return;
+    noticeView_.update(host_->notice());
+    // Headless runs repeat: a reply lands at the start of the frame after its request.
+    if (options_.headless) eng::HttpClient::instance().finishPending();
     eng::Director::getInstance()->step(kFrameSeconds);
     host_->update(kFrameSeconds);
     eng::Clock::advance(kFrameSeconds);
@@ -172,12 +213,17 @@ void GameSession::moveClock(double delta) {
 
 void GameSession::shutdown() {
     if (!started_) return;
+    // A reply still on its way is applied before the last save, and the
+    // background's upload is sent before the program ends.
+    eng::HttpClient& http = eng::HttpClient::instance();
+    http.finishPending();
     enterBackground();
+    http.finishPending();
     eng::SettingsStore::instance().flush();
 }
 
 bool GameSession::quitRequested() const {
-    return host_ && host_->quitRequested();
+    return gQuitSignalled != 0 || (host_ && host_->quitRequested());
 }
 
 std::vector<std::string> GameSession::DumpRecords() const {
@@ -191,4 +237,14 @@ std::vector<std::string> GameSession::DumpScene() const {
     std::vector<std::string> lines;
     if (const eng::Node* scene = eng::Director::getInstance()->getRunningScene()) DumpNode(scene, 0, &lines);
     return lines;
+}
+
+std::string GameSession::Summary() const {
+    const GameLogicData* logic = GameLogicManager::getInstance()->GetGameLogicData();
+    const StatData* stat = StatManager::getInstance()->GetStatData();
+    char line[160];
+    std::snprintf(line, sizeof line, "stage %d (best %d), kills %.0f, gold %.0f, gems %d, devil %d",
+                  logic ? logic->nStage : 0, logic ? logic->nBestStage : 0, stat ? stat->nDestroyZ : 0.0,
+                  stat ? stat->nGold : 0.0, stat ? stat->nGem : 0, stat ? stat->nDevil : 0);
+    return line;
 }

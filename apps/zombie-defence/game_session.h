@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/zombie-defence/notice_view.h"
+
 class Application;
 namespace host { class DesktopHost; }
 
@@ -23,14 +25,29 @@ struct Options {
     std::optional<int64_t> clock;   // wall clock at start (epoch s); none = system clock
     std::string lang;               // desktop host's language answer; empty = its default
     std::string country;            // desktop host's country answer; empty = its default
-    std::string scriptPath;         // timed inputs (headless)
+    std::string scriptPath;         // timed inputs
     bool dumpRecords = false;
     bool dumpScene = false;
+    bool summary = false;           // at exit, one line of what happened
     std::string screenshotPath;     // window: save a screenshot here
+    std::string exportSavePath;     // write the save file here, then exit
+    std::string importSavePath;     // read the save file into the store, then exit
     double speed = 1.0;             // window: game-time multiplier
     std::string autoplay;           // "idle", "greedy" or "engaged"; empty = nobody plays
     std::string reportPath;         // headless: balance report (CSV) written here
+    bool verbose = false;           // every log line on stderr, not only errors
+    std::string server;             // game server base address, ending in "/"; empty = offline
+    std::string serverCa;           // an extra certificate authority for the game server
+    std::string hostFaults;         // the desktop host's simulated failures (ParseHostFaults)
 };
+
+// The environment variable that names the game server when --server does not.
+constexpr const char* kServerEnv = "ZD_GAME_SERVER";
+
+// Picks the game server address: --server, else the environment's value (may be
+// null). The address must be https, or http to a loopback host; it is stored
+// with a trailing "/". False with a reason in *error for an address it refuses.
+bool ChooseServer(Options* options, const char* environmentValue, std::string* error);
 
 // The data folder used when --data-dir is not given:
 // $XDG_DATA_HOME/zombie-defence, else ~/.local/share/zombie-defence.
@@ -38,6 +55,11 @@ std::string DefaultDataDir();
 
 // A whole text that is a finite decimal number ("2", "-1.5", "+60").
 bool ParseFiniteNumber(const std::string& text, double* out);
+
+// SIGTERM and SIGINT ask the game to quit the way closing its window does (to
+// the background, so everything is saved, then exit 0). The handler only sets a
+// flag that quitRequested() reads between frames; a second signal kills at once.
+void InstallQuitSignals();
 
 // The usage text printed by --help.
 std::string UsageText();
@@ -59,9 +81,12 @@ public:
     // the clock, seeds the random source and runs the launch sequence. False with
     // a reason in *error when the folder or the store cannot be opened.
     bool start(std::string* error);
+    // Only the first steps of start(): the data folder, the store, the desktop
+    // host and the clock, without the game (for work on the store alone).
+    bool openStore(std::string* error);
 
-    // One 1/60 s frame: the director steps, the host updates, the wall clock
-    // moves with game time.
+    // One 1/60 s frame: the host's notice is put on the scene, the director
+    // steps, the host updates, the wall clock moves with game time.
     void stepFrame();
     double gameTime() const { return gameTime_; }
     int64_t frameCount() const { return frames_; }
@@ -80,7 +105,7 @@ public:
 
     // Goes to the background (so every record is saved) unless already there.
     void shutdown();
-    // The game asked to close (host GoFinishClose).
+    // The game asked to close (host GoFinishClose), or a quit signal came.
     bool quitRequested() const;
 
     const Options& options() const { return options_; }
@@ -92,15 +117,19 @@ public:
     std::vector<std::string> DumpRecords() const;
     // The running scene's node tree, one node per line, indented by depth.
     std::vector<std::string> DumpScene() const;
+    // "stage S (best B), kills K, gold G, gems M, devil D" from the records.
+    std::string Summary() const;
 
 private:
     Options options_;
     std::string dataDir_;
     std::unique_ptr<host::DesktopHost> host_;
     std::unique_ptr<Application> app_;
+    NoticeView noticeView_;
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
     bool started_ = false;
+    bool storeOpen_ = false;
     bool background_ = false;
     bool touching_ = false;
 };

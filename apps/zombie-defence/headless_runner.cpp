@@ -9,11 +9,16 @@
 #include "apps/zombie-defence/script.h"
 #include "engine/services/audio.h"
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, const std::string& whyNoPixels) {
     Script script;
     std::string error;
-    if (!options.scriptPath.empty() && !script.Load(options.scriptPath, &error)) {
+    if (!LoadScript(options, &script, &error)) {
         std::cerr << "zombie-defence: " << error << "\n";
+        return 2;
+    }
+    if (const ScriptStep* shot = script.FirstScreenshot()) {
+        std::cerr << "zombie-defence: " << options.scriptPath << ": line " << shot->line
+                  << ": cannot take a screenshot: " << whyNoPixels << "\n";
         return 2;
     }
 
@@ -50,6 +55,7 @@ int RunHeadless(const Options& options) {
     if (options.dumpScene) {
         for (const std::string& line : session.DumpScene()) std::cout << line << "\n";
     }
+    if (options.summary) std::cout << session.Summary() << "\n";
     std::cout.flush();
     return 0;
 }

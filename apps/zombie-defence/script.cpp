@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "apps/zombie-defence/game_session.h"
+#include "engine/services/clock.h"
 
 bool Script::Parse(const std::string& text, std::string* error) {
     std::vector<ScriptStep> steps;
@@ -30,6 +32,14 @@ bool Script::Parse(const std::string& text, std::string* error) {
         if (!ParseFiniteNumber(w[0], &step.at) || step.at < 0) return fail("expected the time in seconds, got '" + w[0] + "'");
         if (w.size() < 2) return fail("missing the event after the time");
         const std::string& verb = w[1];
+        if (verb == "screenshot") {
+            // One word: file names with spaces are not supported.
+            if (w.size() != 3) return fail("screenshot needs one file name (without spaces)");
+            step.kind = ScriptStep::Kind::Screenshot;
+            step.file = w[2];
+            steps.push_back(step);
+            continue;
+        }
         std::vector<double> n;
         for (size_t i = 2; i < w.size(); ++i) {
             double v = 0;
@@ -103,10 +113,39 @@ bool Script::Load(const std::string& path, std::string* error) {
     return true;
 }
 
-void Script::RunDue(double t, GameSession* session) {
+const ScriptStep* Script::FirstScreenshot() const {
+    for (const ScriptStep& s : steps_)
+        if (s.kind == ScriptStep::Kind::Screenshot) return &s;
+    return nullptr;
+}
+
+const ScriptStep* Script::LastScreenshot() const {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
+        if (it->kind == ScriptStep::Kind::Screenshot) return &*it;
+    return nullptr;
+}
+
+bool Script::CheckClock(int64_t start, std::string* error) const {
+    double moved = 0;  // the sum of the clock steps so far
+    for (const ScriptStep& s : steps_) {
+        if (s.kind != ScriptStep::Kind::Clock) continue;
+        moved += s.delta;
+        const double at = static_cast<double>(start) + s.at + moved;
+        if (!eng::Clock::InRange(at)) {
+            if (error != nullptr)
+                *error = "line " + std::to_string(s.line) + ": the clock step moves the wall clock " +
+                         (at < 0 ? "before 1970" : "past the year 9999");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Script::RunDue(double t, GameSession* session, const Shooter& shoot) {
     // Half a frame of slack so "1.0" runs on the frame that starts at 1 s even
     // after the rounding of 60 added frame times.
     const double due = t + GameSession::kFrameSeconds / 2;
+    bool ok = true;
     while (next_ < steps_.size() && steps_[next_].at < due) {
         const ScriptStep& s = steps_[next_++];
         switch (s.kind) {
@@ -117,6 +156,19 @@ void Script::RunDue(double t, GameSession* session) {
             case ScriptStep::Kind::Background: session->enterBackground(); break;
             case ScriptStep::Kind::Foreground: session->enterForeground(); break;
             case ScriptStep::Kind::Clock: session->moveClock(s.delta); break;
+            case ScriptStep::Kind::Screenshot:
+                if (!shoot || !shoot(s)) ok = false;
+                break;
         }
     }
+    return ok;
+}
+
+bool LoadScript(const Options& options, Script* script, std::string* error) {
+    if (options.scriptPath.empty()) return true;
+    if (!script->Load(options.scriptPath, error)) return false;
+    const int64_t clockAtStart = options.clock.value_or(static_cast<int64_t>(std::time(nullptr)));
+    if (script->CheckClock(clockAtStart, error)) return true;
+    if (error != nullptr) *error = options.scriptPath + ": " + *error;
+    return false;
 }

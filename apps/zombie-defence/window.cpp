@@ -37,6 +37,33 @@ void InitialWindowSize(int* w, int* h) {
     *h = static_cast<int>(std::lround(kDesignHeight * scale));
 }
 
+// Loads the script of the options (none is fine); false with the reason said.
+bool LoadScriptOrSay(const Options& options, Script* script) {
+    std::string error;
+    if (LoadScript(options, script, &error)) return true;
+    std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+    return false;
+}
+
+// Draws the running scene as it is at this moment and saves it.
+bool ShootNow(eng::sdl::SdlRenderer* r, const std::string& path) {
+    r->draw(eng::Director::getInstance()->getRunningScene());
+    if (!r->capture(path)) {
+        std::fprintf(stderr, "zombie-defence: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// The window's title: the game's name in the player's language.
+std::string GameName(host::DesktopHost* host) {
+    const std::string fallback = "Zombie Defence";
+    if (host == nullptr) return fallback;
+    return host->getStringFromKey("app_name", fallback).value_or(fallback);
+}
+
 void DrawVideoOverlay(eng::sdl::SdlRenderer& r, host::DesktopHost* host) {
     if (host == nullptr || !host->videoShowing()) return;
     eng::Size design = eng::Director::getInstance()->getWinSize();
@@ -98,8 +125,8 @@ int PlayerWindow::Open(std::string* error) {
     started_ = true;
     std::string why;
     if (!session_->start(&why)) return fail(1, why);
-    SDL_SetWindowTitle(window_, director->getViewTitle().c_str());
     host::DesktopHost* host = session_->desktopHost();
+    SDL_SetWindowTitle(window_, GameName(host).c_str());
     renderer_->setOverlay([host](eng::sdl::SdlRenderer& r) { DrawVideoOverlay(r, host); });
     renderer_->present();
     return 0;
@@ -115,7 +142,9 @@ bool PlayerWindow::RunFor(double seconds) {
         const double speed = std::max(0.0, options_.speed);
         pending_ = std::min(pending_ + seconds * speed, kMaxCatchUpSeconds * std::max(1.0, speed));
         // A hair of tolerance so 1/60 s of real time is exactly one frame.
+        const Script::Shooter shoot = [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); };
         while (pending_ >= GameSession::kFrameSeconds - 1e-9) {
+            if (!script_.RunDue(session_->gameTime(), session_.get(), shoot)) screenshotsOk_ = false;
             // The autoplayer keeps its hands off while the mouse is down.
             if (autoplay_ && !touching_) autoplay_->BeforeFrame(session_.get());
             session_->stepFrame();
@@ -259,7 +288,10 @@ void PlayerWindow::Close() {
 
 int RunWindow(const Options& options) {
     if (!options.screenshotPath.empty()) return RunScreenshot(options);
+    Script script;
+    if (!LoadScriptOrSay(options, &script)) return 2;
     PlayerWindow window(options);
+    window.SetScript(std::move(script));
     std::string error;
     int rc = window.Open(&error);
     if (rc != 0) {
@@ -280,13 +312,21 @@ int RunWindow(const Options& options) {
             SDL_Delay(static_cast<Uint32>((GameSession::kFrameSeconds - spent) * 1000.0 * 0.9));
         }
     }
-    return 0;
+    return window.ScreenshotsOk() ? 0 : 1;
 }
 
 int RunScreenshot(const Options& options) {
     if (options.screenshotPath.empty()) {
         std::fprintf(stderr, "zombie-defence: --screenshot needs a file name\n");
         return 1;
+    }
+    Script script;
+    if (!LoadScriptOrSay(options, &script)) return 2;
+    const ScriptStep* last = script.LastScreenshot();
+    if (last != nullptr && last->at >= options.seconds + GameSession::kFrameSeconds / 2) {
+        std::fprintf(stderr, "zombie-defence: %s: line %d: the screenshot at %g s comes after the end of the run (--seconds %g)\n",
+                     options.scriptPath.c_str(), last->line, last->at, options.seconds);
+        return 2;
     }
     auto renderer = eng::sdl::SdlRenderer::createOffscreen(kScreenshotWidth, kScreenshotHeight);
     if (!renderer) {
@@ -305,16 +345,16 @@ int RunScreenshot(const Options& options) {
             std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
             rc = 1;
         } else {
+            const Script::Shooter shoot = [r](const ScriptStep& step) { return ShootNow(r, step.file); };
             const long frames = std::lround(std::max(0.0, options.seconds) / GameSession::kFrameSeconds);
-            for (long i = 0; i < frames; ++i) session.stepFrame();
+            for (long i = 0; i < frames && !session.quitRequested(); ++i) {
+                if (!script.RunDue(session.gameTime(), &session, shoot)) rc = 1;
+                session.stepFrame();
+            }
             // Zero seconds still shows the first frame.
             if (r->framesDrawn() == 0) session.stepFrame();
-            if (r->capture(options.screenshotPath)) {
-                std::printf("screenshot: %s\n", options.screenshotPath.c_str());
-            } else {
-                std::fprintf(stderr, "zombie-defence: cannot write %s\n", options.screenshotPath.c_str());
-                rc = 1;
-            }
+            if (!script.RunDue(session.gameTime(), &session, shoot)) rc = 1;
+            if (!ShootNow(r, options.screenshotPath)) rc = 1;
             session.shutdown();
         }
     }

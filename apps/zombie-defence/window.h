@@ -7,6 +7,7 @@
 
 #include "apps/zombie-defence/autoplay.h"
 #include "apps/zombie-defence/game_session.h"
+#include "apps/zombie-defence/script.h"
 #include "engine/core/types.h"
 
 struct SDL_Window;
@@ -16,12 +17,15 @@ namespace eng::sdl { class SdlRenderer; }
 // RunWindow's answer when there is no display: main runs headless instead.
 constexpr int kRunWindowNoDisplay = 3;
 
-// Opens the window and plays until it is closed. 0 when the game ended normally,
-// 1 when it could not start, kRunWindowNoDisplay without a display (said on stderr).
+// Opens the window and plays until it is closed, following options.scriptPath
+// if given (its screenshots are of the window's frame). 0 when the game ended
+// normally, 1 when it could not start or a screenshot was not written, 2 for a
+// bad script, kRunWindowNoDisplay without a display (each said on stderr).
 int RunWindow(const Options& options);
 
-// Runs options.seconds of game time off-screen and writes options.screenshotPath
-// (PNG). 0 on success, 1 on failure (said on stderr).
+// Runs options.seconds of game time off-screen, following options.scriptPath if
+// given, and writes options.screenshotPath (PNG). 0 on success, 1 when a picture
+// could not be written, 2 for a bad script (said on stderr).
 int RunScreenshot(const Options& options);
 
 // The pixel size RunScreenshot draws at: the design area at one pixel per point.
@@ -40,6 +44,10 @@ public:
     // Opens the window, installs the renderer and the sound, starts the game.
     // 0, or RunWindow's exit code with the reason in *error.
     int Open(std::string* error);
+    // Timed input, run by game time before each frame.
+    void SetScript(Script script) { script_ = std::move(script); }
+    // False once a screenshot of the script could not be written.
+    bool ScreenshotsOk() const { return screenshotsOk_; }
 
     // Handles every pending event, runs the game for `seconds` of real time (times
     // the speed option, in whole 1/60 s frames) and shows the frame. False once
@@ -63,6 +71,8 @@ private:
     void Close();
 
     Options options_;
+    Script script_;
+    bool screenshotsOk_ = true;
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<AutoPlayer> autoplay_;  // --autoplay
     SDL_Window* window_ = nullptr;

@@ -86,7 +86,7 @@ void BM_FieldUpdate(benchmark::State& state) {
     battle.LayOut(static_cast<int>(state.range(0)));
     MeasureFrames(state, [&battle] { battle.game()->update(static_cast<float>(kFrame)); });
 }
-BENCHMARK(BM_FieldUpdate)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldUpdate)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_FieldFrame(benchmark::State& state) {
     Battle battle;
@@ -94,6 +94,6 @@ void BM_FieldFrame(benchmark::State& state) {
     battle.LayOut(static_cast<int>(state.range(0)));
     MeasureFrames(state, [] { bench::BenchGame::StepPlaying(kFrame); });
 }
-BENCHMARK(BM_FieldFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -332,7 +332,8 @@ void Sequence::update(float t) {
     double now = t >= 1.0f ? static_cast<double>(duration_) : static_cast<double>(t) * duration_;
     // Finish every part whose end has passed, in order, then move the current one.
     while (current_ < actions_.size() && target_) {
-        RefPtr<FiniteTimeAction> part = actions_[current_];
+        // The parts live as long as the sequence, which its runner keeps alive.
+        FiniteTimeAction* part = actions_[current_].get();
         if (!currentStarted_) {
             part->startWithTarget(target_);
             currentStarted_ = true;
@@ -379,7 +380,7 @@ void Spawn::update(float t) {
     double now = t >= 1.0f ? static_cast<double>(duration_) : static_cast<double>(t) * duration_;
     for (size_t i = 0; i < actions_.size() && target_; ++i) {
         if (finished_[i]) continue;
-        RefPtr<FiniteTimeAction> part = actions_[i];
+        FiniteTimeAction* part = actions_[i].get();  // lives as long as the spawn
         float d = part->getDuration();
         bool finished = t >= 1.0f || now + slack(duration_) >= d;
         part->update(finished ? 1.0f : static_cast<float>(now / d));

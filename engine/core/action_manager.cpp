@@ -48,6 +48,7 @@ void ActionManager::removeAction(Action* action) {
         if (slot.get() != action) continue;
         RefPtr<Action> keep = slot;
         slot.reset();  // emptied slots are dropped after the frame
+        markHoled(entry);
         keep->stop();
         if (!updating_) compact();
         return;
@@ -82,6 +83,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     // The entry dies with its target: a later action starts a new one.
     byTarget_.erase(target);
     entry->target = nullptr;
+    markHoled(entry);
     std::vector<RefPtr<Action>> actions;
     actions.swap(entry->actions);
     for (auto& a : actions) {
@@ -146,6 +148,7 @@ void ActionManager::update(float dt) {
             action->step(dt);
             if (action->isDone() && j < entry->actions.size() && entry->actions[j] == action) {
                 entry->actions[j].reset();
+                markHoled(entry);
                 action->stop();
             }
         }
@@ -154,20 +157,34 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+void ActionManager::markHoled(Entry* entry) {
+    if (entry->holed) return;
+    entry->holed = true;
+    holed_.push_back(entry);
+}
+
 void ActionManager::compact() {
-    for (auto& e : entries_) {
+    // Only the marked entries: a removal outside the frame must not walk them all.
+    for (size_t i = 0; i < holed_.size(); ++i) {
+        Entry* e = holed_[i];
+        e->holed = false;
         auto& acts = e->actions;
         acts.erase(std::remove_if(acts.begin(), acts.end(), [](const RefPtr<Action>& a) { return !a; }), acts.end());
-    }
-    auto dead = [this](const std::unique_ptr<Entry>& e) {
-        if (e->target && !e->actions.empty()) return false;
+        if (e->over || (e->target && !acts.empty())) continue;
         if (e->target) {
             auto it = byTarget_.find(e->target);
-            if (it != byTarget_.end() && it->second == e.get()) byTarget_.erase(it);
+            if (it != byTarget_.end() && it->second == e) byTarget_.erase(it);
+            e->target = nullptr;
         }
-        return true;
-    };
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), dead), entries_.end());
+        e->over = true;
+        ++over_;
+    }
+    holed_.clear();
+    // Entries that are over leave the list in bulk, once they are half of it.
+    if (over_ * 2 <= entries_.size()) return;
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const std::unique_ptr<Entry>& e) { return e->over; }),
+                   entries_.end());
+    over_ = 0;
 }
 
 }  // namespace eng

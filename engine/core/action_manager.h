@@ -41,14 +41,21 @@ public:
 
 private:
     struct Entry {
-        Node* target = nullptr;  // null once the target is gone
+        Node* target = nullptr;  // null once the target is gone or the entry is over
         std::vector<RefPtr<Action>> actions;
         bool paused = false;
+        bool holed = false;  // an emptied slot or a lost target waits for compact()
+        bool over = false;   // no longer in byTarget_; dropped from entries_ later
     };
     Entry* find(const Node* target) const;
+    void markHoled(Entry* entry);
+    // Drops the emptied slots of the marked entries; an entry left with no action is
+    // over (its target's next action starts a new entry, last in order).
     void compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;  // in order of first action
+    std::vector<Entry*> holed_;
+    size_t over_ = 0;  // entries that are over but still in entries_
     std::unordered_map<const Node*, Entry*> byTarget_;
     unsigned long long frame_ = 0;
     bool inFrame_ = false;

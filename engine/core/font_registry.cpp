@@ -3,15 +3,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cJSON.h>
+
 #include <cmath>
+#include <memory>
 
 #include "engine/core/file_utils.h"
 #include "engine/services/log.h"
 
 namespace eng {
 
-namespace {
-// Decodes one UTF-8 sequence at text[i], advancing i; bad bytes read as U+FFFD.
 unsigned nextCodepoint(const std::string& text, size_t& i) {
     unsigned char c = static_cast<unsigned char>(text[i++]);
     if (c < 0x80) return c;
@@ -25,6 +26,7 @@ unsigned nextCodepoint(const std::string& text, size_t& i) {
     return cp;
 }
 
+namespace {
 // Wide scripts (Hangul, CJK, full-width forms) for the estimate.
 bool isWide(unsigned cp) { return cp >= 0x1100 && (cp <= 0x115f || (cp >= 0x2e80 && cp <= 0xffdc)); }
 
@@ -93,12 +95,40 @@ std::string FontRegistry::firstLoadable(const std::vector<std::string>& candidat
     return std::string();
 }
 
+const std::map<std::string, std::string>& FontRegistry::fontMap() {
+    const std::string root = FileUtils::getInstance()->getAssetRoot();
+    if (fontMapRead_ && root == fontMapRoot_) return fontMap_;
+    fontMapRead_ = true;
+    fontMapRoot_ = root;
+    fontMap_.clear();
+    const std::string path = root + "/fonts/fonts.json";
+    std::string text;
+    if (!FileUtils::getInstance()->getContents(path, &text)) return fontMap_;  // no map: the defaults
+    std::unique_ptr<cJSON, decltype(&cJSON_Delete)> doc(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
+    if (!doc || !cJSON_IsObject(doc.get())) {
+        log("FontRegistry: %s is not a JSON object; the default fonts are used", path.c_str());
+        return fontMap_;
+    }
+    for (const cJSON* e = doc->child; e; e = e->next) {
+        const char* file = cJSON_GetStringValue(e);
+        if (file && file[0] == '/') {
+            fontMap_[e->string] = file;
+        } else {
+            log("FontRegistry: %s: \"%s\" needs an absolute file path; skipped", path.c_str(), e->string);
+        }
+    }
+    return fontMap_;
+}
+
 std::string FontRegistry::resolveTTF(const std::string& fontFile) {
     if (fontFile.empty()) return std::string();
     if (fontFile[0] == '/') return firstLoadable({fontFile});
     if (!FileUtils::isSafeRelativeName(fontFile)) return std::string();
     std::string root = FileUtils::getInstance()->getAssetRoot();
-    std::vector<std::string> candidates{root + "/fonts/" + fontFile, root + "/" + fontFile};
+    std::vector<std::string> candidates{root + "/fonts/" + fontFile};
+    const auto& map = fontMap();
+    if (auto it = map.find(fontFile); it != map.end()) candidates.push_back(it->second);
+    candidates.push_back(root + "/" + fontFile);
     for (const auto& dir : systemDirs_) candidates.push_back(dir + "/" + fontFile);
     return firstLoadable(candidates);
 }
@@ -113,6 +143,10 @@ std::string FontRegistry::resolveSystem(const std::string& fontName) {
     if (FileUtils::isSafeRelativeName(fontName)) {
         std::string root = FileUtils::getInstance()->getAssetRoot();
         candidates = {root + "/fonts/" + fontName + ".ttf", root + "/fonts/" + fontName};
+    }
+    const auto& map = fontMap();
+    for (const std::string& name : {fontName, std::string("*")}) {
+        if (auto m = map.find(name); m != map.end()) candidates.push_back(m->second);
     }
     candidates.push_back(defaultSystem_);
     candidates.push_back(fallback_);
@@ -160,6 +194,9 @@ float FontRegistry::ascender(const std::string& fontPath, float size) {
     return static_cast<float>(f->face->size->metrics.ascender) / 64.0f;
 }
 
-void FontRegistry::purge() { faces_.clear(); }
+void FontRegistry::purge() {
+    faces_.clear();
+    fontMapRead_ = false;
+}
 
 }  // namespace eng

@@ -2,17 +2,22 @@
 // Font files and text measurement. Label sizes come from the real font files
 // (FreeType), so a label measures the same in every backend.
 //
-// A TTF name ("NotoSans-Bold.ttf") is looked up in <asset root>/fonts/, the asset
-// root, then the system font folders. A system font name ("Thonburi", "Arial") uses
-// <asset root>/fonts/<name>.ttf when present, else the default system font. Glyphs the
-// font lacks (Hangul) are measured with the fallback font. With no font file at all
-// sizes are estimated, so nothing fails.
+// <asset root>/fonts/fonts.json maps font names to files ("*": any other platform
+// font). A TTF name ("NotoSans-Bold.ttf") is looked up in <asset root>/fonts/, the
+// map, the asset root, then the system font folders. A system font name ("Thonburi")
+// uses <asset root>/fonts/<name>.ttf when present, else its mapped file, else the
+// "*" file, else the default system font. Glyphs the font lacks (Hangul) are
+// measured with the fallback font. With no font file at all sizes are estimated,
+// so nothing fails.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+// Decodes one UTF-8 sequence at text[i], advancing i; bad bytes read as U+FFFD.
+unsigned nextCodepoint(const std::string& text, size_t& i);
 
 class FontRegistry {
 public:
@@ -34,6 +39,9 @@ public:
 
     // Width of one line of UTF-8 text in points at the size. fontPath "" estimates.
     float measureLine(const std::string& fontPath, float size, const std::string& text);
+    // Advance of one code point in points (a glyph the font lacks: the fallback's).
+    // Backends place glyphs by it, so drawn text has the measured width.
+    float advance(const std::string& path, float size, unsigned codepoint);
     // Distance between baselines of consecutive lines, in points.
     float lineHeight(const std::string& fontPath, float size);
     // Height above the baseline, in points.
@@ -48,12 +56,16 @@ private:
     struct Face;
     Face* face(const std::string& path);  // null when it cannot be loaded
     std::string firstLoadable(const std::vector<std::string>& candidates);
-    float advance(const std::string& path, float size, unsigned codepoint);
+    // The asset tree's fonts.json, read again when the asset root changes.
+    const std::map<std::string, std::string>& fontMap();
 
     std::vector<std::string> systemDirs_;
     std::string defaultSystem_;
     std::string fallback_;
     std::map<std::string, std::string> systemFonts_;
+    std::map<std::string, std::string> fontMap_;
+    std::string fontMapRoot_;
+    bool fontMapRead_ = false;
     std::map<std::string, std::unique_ptr<Face>> faces_;
     void* library_ = nullptr;  // FT_Library
 };

@@ -14,6 +14,7 @@ namespace eng {
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
+unsigned long long nextArrival = 0;
 }
 
 Node::Node() = default;
@@ -71,10 +72,38 @@ void Node::addChild(RefPtr<Node> child, int localZOrder, const std::string& name
 void Node::insertChild(RefPtr<Node> child, int localZOrder) {
     child->localZ_ = localZOrder;
     child->parent_ = this;
-    // After every sibling of the same z: equal z keeps insertion order.
-    auto pos = std::upper_bound(children_.begin(), children_.end(), localZOrder,
-                                [](int z, const RefPtr<Node>& n) { return z < n->localZ_; });
-    children_.insert(pos, std::move(child));
+    child->arrival_ = ++nextArrival;
+    if (!children_.empty() && children_.back()->localZ_ > localZOrder) childrenUnsorted_ = true;
+    indexTag(child.get());
+    children_.push_back(std::move(child));
+}
+
+void Node::sortChildren() const {
+    if (!childrenUnsorted_) return;
+    // Arrivals are unique, so this order is total: the same as a stable sort by z.
+    std::sort(children_.begin(), children_.end(),
+              [](const RefPtr<Node>& a, const RefPtr<Node>& b) { return drawsBefore(a.get(), b.get()); });
+    childrenUnsorted_ = false;
+}
+
+void Node::indexTag(Node* child) {
+    if (child->tag_ != INVALID_TAG) tagged_[child->tag_].push_back(child);
+}
+
+void Node::unindexTag(Node* child) {
+    if (child->tag_ == INVALID_TAG) return;
+    auto it = tagged_.find(child->tag_);
+    if (it == tagged_.end()) return;
+    auto& bucket = it->second;
+    bucket.erase(std::remove(bucket.begin(), bucket.end(), child), bucket.end());
+    if (bucket.empty()) tagged_.erase(it);
+}
+
+void Node::setTag(int tag) {
+    if (tag == tag_) return;
+    if (parent_) parent_->unindexTag(this);
+    tag_ = tag;
+    if (parent_) parent_->indexTag(this);
 }
 
 long Node::indexOfChild(const Node* child) const {
@@ -84,18 +113,27 @@ long Node::indexOfChild(const Node* child) const {
     return -1;
 }
 
+// The first in draw order of those that match, found without sorting.
 Node* Node::getChildByTag(int tag) const {
-    for (const auto& c : children_) {
-        if (c->tag_ == tag) return c.get();
+    const Node* first = nullptr;
+    if (tag == INVALID_TAG) {
+        for (const auto& c : children_) {
+            if (c->tag_ == tag && (!first || drawsBefore(c.get(), first))) first = c.get();
+        }
+    } else if (auto it = tagged_.find(tag); it != tagged_.end()) {
+        for (const Node* c : it->second) {
+            if (!first || drawsBefore(c, first)) first = c;
+        }
     }
-    return nullptr;
+    return const_cast<Node*>(first);
 }
 
 Node* Node::getChildByName(const std::string& name) const {
+    const Node* first = nullptr;
     for (const auto& c : children_) {
-        if (c->name_ == name) return c.get();
+        if (c->name_ == name && (!first || drawsBefore(c.get(), first))) first = c.get();
     }
-    return nullptr;
+    return const_cast<Node*>(first);
 }
 
 Scene* Node::getScene() const {
@@ -110,8 +148,11 @@ void Node::detachChild(size_t index, bool cleanup) {
     if (cleanup) child->cleanup();
     // The callbacks above may have reordered the children.
     long now = indexOfChild(child.get());
-    if (now >= 0) children_.erase(children_.begin() + now);
-    child->parent_ = nullptr;
+    if (now >= 0) {
+        children_.erase(children_.begin() + now);
+        unindexTag(child.get());
+        child->parent_ = nullptr;
+    }
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
@@ -132,8 +173,10 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    sortChildren();
     std::vector<RefPtr<Node>> old;
     old.swap(children_);
+    tagged_.clear();
     for (auto& child : old) {
         if (child->running_) child->onExit();
         if (cleanup) child->cleanup();
@@ -142,11 +185,11 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    long index = indexOfChild(child);
-    if (index < 0) return;
-    RefPtr<Node> keep = children_[static_cast<size_t>(index)];
-    children_.erase(children_.begin() + index);
-    insertChild(std::move(keep), localZOrder);
+    if (child == nullptr || child->parent_ != this) return;
+    // Behind every sibling of the same z, as if added again.
+    child->localZ_ = localZOrder;
+    child->arrival_ = ++nextArrival;
+    childrenUnsorted_ = true;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -287,7 +330,7 @@ void Node::resume() {
 void Node::onEnter() {
     running_ = true;
     resume();
-    std::vector<RefPtr<Node>> snapshot = children_;
+    std::vector<RefPtr<Node>> snapshot = getChildren();
     for (auto& child : snapshot) {
         if (child->parent_ == this && !child->running_) child->onEnter();
     }
@@ -296,7 +339,7 @@ void Node::onEnter() {
 void Node::onExit() {
     pause();
     running_ = false;
-    std::vector<RefPtr<Node>> snapshot = children_;
+    std::vector<RefPtr<Node>> snapshot = getChildren();
     for (auto& child : snapshot) {
         if (child->parent_ == this && child->running_) child->onExit();
     }
@@ -306,7 +349,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     getEventDispatcher()->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> snapshot = children_;
+    std::vector<RefPtr<Node>> snapshot = getChildren();
     for (auto& child : snapshot) child->cleanup();
 }
 

@@ -2,12 +2,15 @@
 // The scene graph: Node and the plain containers Scene, Layer and LayerColor.
 //
 // A node owns its children (they are retained) and knows its parent. Children are
-// kept ordered by local z-order, then by the order they were added. Rotation is in
+// ordered by local z-order, then by the order they were added (a change of z-order
+// counts as adding again). A change only marks the parent; the children are sorted
+// once when their order is next asked for, so units may re-sort every frame. Rotation is in
 // degrees, clockwise. Opacity is 0..255. A node's timers, actions and touch/key
 // listeners run only while it is part of the running scene and not paused; they are
 // dropped when the node is removed with cleanup (the default) or destroyed.
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -49,7 +52,10 @@ public:
     Node* getChildByName(const std::string& name) const;
     template <class T>
     T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
-    const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
+    const std::vector<RefPtr<Node>>& getChildren() const {
+        sortChildren();
+        return children_;
+    }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
     // The scene this node is in (null when not attached to a scene).
@@ -69,7 +75,7 @@ public:
 
     // --- identity ------------------------------------------------------------------
     int getTag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    void setTag(int tag);
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
     // A free integer for the game (default 0).
@@ -207,9 +213,20 @@ private:
     void insertChild(RefPtr<Node> child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
     long indexOfChild(const Node* child) const;
+    void sortChildren() const;
+    // Draw order between two siblings.
+    static bool drawsBefore(const Node* a, const Node* b) {
+        return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->arrival_ < b->arrival_;
+    }
+    void indexTag(Node* child);
+    void unindexTag(Node* child);
 
     Node* parent_ = nullptr;
-    std::vector<RefPtr<Node>> children_;
+    mutable std::vector<RefPtr<Node>> children_;
+    mutable bool childrenUnsorted_ = false;
+    // Children by tag (not INVALID_TAG), so a look-up by tag is not a walk.
+    std::unordered_map<int, std::vector<Node*>> tagged_;
+    unsigned long long arrival_ = 0;  // when this node last joined its parent's order
 
     int tag_ = INVALID_TAG;
     std::string name_;

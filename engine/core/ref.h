@@ -94,25 +94,43 @@ RefPtr<T> make(Args&&... args) {
 }
 
 // Ordered list of owned objects (the game's "engine arrays": zombies, missiles...).
-// Iteration yields RefPtr<T>; erase while iterating a copy (`auto snapshot = list;`).
+// Iteration yields RefPtr<T>; erase while iterating a copy (`auto snapshot = list;`,
+// or a VectorSnapshot where the copy would be made again and again).
 template <class T>
 class Vector {
 public:
     using Items = std::vector<RefPtr<T>>;
 
-    void pushBack(RefPtr<T> obj) { if (obj) items_.push_back(std::move(obj)); }
+    void pushBack(RefPtr<T> obj) {
+        if (!obj) return;
+        items_.push_back(std::move(obj));
+        touch();
+    }
     void insert(size_t index, RefPtr<T> obj) {
-        if (obj && index <= items_.size()) items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(obj));
+        if (!obj || index > items_.size()) return;
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(obj));
+        touch();
     }
     // Removes the first occurrence; false when absent.
     bool eraseObject(const T* obj) {
         for (auto it = items_.begin(); it != items_.end(); ++it) {
-            if (it->get() == obj) { items_.erase(it); return true; }
+            if (it->get() == obj) {
+                items_.erase(it);
+                touch();
+                return true;
+            }
         }
         return false;
     }
-    void erase(size_t index) { if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index)); }
-    void clear() { items_.clear(); }
+    void erase(size_t index) {
+        if (index >= items_.size()) return;
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        touch();
+    }
+    void clear() {
+        items_.clear();
+        touch();
+    }
 
     T* at(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
     T* front() const { return items_.empty() ? nullptr : items_.front().get(); }
@@ -131,9 +149,45 @@ public:
     typename Items::const_iterator begin() const { return items_.begin(); }
     typename Items::const_iterator end() const { return items_.end(); }
     const Items& items() const { return items_; }
+    // Changes with every change of the content; two lists of one version (a copy
+    // and its original) hold the same content.
+    unsigned long long version() const { return version_; }
 
 private:
+    static unsigned long long nextVersion() {
+        static unsigned long long last = 0;
+        return ++last;
+    }
+    void touch() { version_ = nextVersion(); }
+
     Items items_;
+    unsigned long long version_ = nextVersion();
+};
+
+// A copy of a list for a loop whose body may change the list, made again only when
+// the list did change since the last one.
+template <class T>
+class VectorSnapshot {
+public:
+    const std::vector<RefPtr<T>>& of(const Vector<T>& list) {
+        if (!taken_ || list.version() != version_) {
+            items_ = list.items();
+            version_ = list.version();
+            taken_ = true;
+        }
+        return items_;
+    }
+    // True while the snapshot still equals the list it was taken of.
+    bool current(const Vector<T>& list) const { return taken_ && list.version() == version_; }
+    void clear() {
+        items_.clear();
+        taken_ = false;
+    }
+
+private:
+    std::vector<RefPtr<T>> items_;
+    unsigned long long version_ = 0;
+    bool taken_ = false;
 };
 
 }  // namespace eng

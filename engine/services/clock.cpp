@@ -1,5 +1,6 @@
 #include "engine/services/clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -29,7 +30,7 @@ int64_t Clock::now() {
 void Clock::set(int64_t epochSeconds) {
     ClockState& s = state();
     s.fixed = true;
-    s.whole = epochSeconds;
+    s.whole = std::clamp(epochSeconds, Clock::kEarliest, Clock::kLatest);
     s.fraction = 0.0;
 }
 
@@ -40,10 +41,22 @@ void Clock::advance(double seconds) {
     // steps do not lose precision on a large epoch value.
     double total = s.fraction + seconds;
     double carry = std::floor(total);
+    // Only a carry that stays within the range is cast: a larger one would not
+    // fit an int64 at all.
+    if (static_cast<double>(s.whole) + carry > static_cast<double>(Clock::kLatest)) {
+        s.whole = Clock::kLatest;
+        s.fraction = 0.0;
+        return;
+    }
+    if (static_cast<double>(s.whole) + carry < static_cast<double>(Clock::kEarliest)) {
+        s.whole = Clock::kEarliest;
+        s.fraction = 0.0;
+        return;
+    }
     s.whole += static_cast<int64_t>(carry);
     s.fraction = total - carry;
     if (s.fraction >= 1.0) {  // rounding at the edge
-        s.whole += 1;
+        s.whole = std::min(s.whole + 1, Clock::kLatest);
         s.fraction = 0.0;
     }
 }

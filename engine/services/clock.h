@@ -7,11 +7,18 @@ namespace eng {
 
 class Clock {
 public:
+    // The times a clock can show: 1970-01-01 00:00:00 to 9999-12-31 23:59:59 UTC.
+    static constexpr int64_t kEarliest = 0;
+    static constexpr int64_t kLatest = 253402300799;
+    static bool InRange(double epochSeconds) { return epochSeconds >= kEarliest && epochSeconds <= kLatest; }
+
     static int64_t now();
-    // Fix the clock at t; from then on it moves only by advance()/set().
+    // Fix the clock at t (kept within kEarliest..kLatest); from then on it moves
+    // only by advance()/set().
     static void set(int64_t epochSeconds);
     // Move a fixed clock by a number of seconds (fractions accumulate; may be
-    // negative). now() is the floor of the exact time. No effect on the system clock.
+    // negative). now() is the floor of the exact time, and stops at the ends of
+    // the range. No effect on the system clock.
     static void advance(double seconds);
     // Back to the system clock.
     static void useSystem();

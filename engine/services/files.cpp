@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,20 +34,20 @@ bool ensureFolderFor(const std::string& path) {
     if (folder.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) log("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
+    if (ec) logError("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
     return !ec;
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& data) {
     if (!ensureFolderFor(path)) {
-        log("writeFileAtomic: cannot write %s", path.c_str());
+        logError("writeFileAtomic: cannot write %s", path.c_str());
         return false;
     }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::string temp = path + ".tmp." + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log("writeFileAtomic: cannot create %s: %s", temp.c_str(), std::strerror(errno));
+        logError("writeFileAtomic: cannot create %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
@@ -57,7 +58,7 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
         ok = false;
     }
     if (!ok) {
-        log("writeFileAtomic: cannot write %s: %s", path.c_str(), std::strerror(error));
+        logError("writeFileAtomic: cannot write %s: %s", path.c_str(), std::strerror(error));
         ::unlink(temp.c_str());
         return false;
     }
@@ -75,6 +76,25 @@ bool readFile(const std::string& path, std::string* data) {
     if (!in) return false;
     data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+std::string unusedStampedName(const std::string& base, const std::vector<std::string>& suffixes) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &utc);
+    std::error_code ec;
+    auto taken = [&](const std::string& name) {
+        if (std::filesystem::exists(name, ec)) return true;
+        for (const std::string& suffix : suffixes) {
+            if (std::filesystem::exists(name + suffix, ec)) return true;
+        }
+        return false;
+    };
+    std::string name = base + stamp;
+    for (int n = 2; taken(name); ++n) name = base + stamp + "-" + std::to_string(n);
+    return name;
 }
 
 }  // namespace eng

@@ -82,6 +82,11 @@ void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
     totalTimeout_ = totalSeconds;
 }
 
+void HttpClient::setCaFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    caFile_ = path;
+}
+
 void HttpClient::post(const std::string& url, const std::string& formBody, const std::string& tag,
                       HttpCallback callback) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -119,10 +124,12 @@ HttpResponse HttpClient::perform(const Request& request) {
     HttpResponse response;
     response.tag = request.tag;
     long connectTimeout, totalTimeout;
+    std::string caFile;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         connectTimeout = connectTimeout_;
         totalTimeout = totalTimeout_;
+        caFile = caFile_;
     }
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -143,6 +150,8 @@ HttpResponse HttpClient::perform(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's folder of authorities stays in use beside the extra file.
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalTimeout);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts from a worker thread
@@ -185,6 +194,19 @@ bool HttpClient::waitIdle(double timeoutSeconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     return idle_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                           [&] { return queue_.empty() && !busy_; });
+}
+
+void HttpClient::finishPending() {
+    double limit;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        limit = static_cast<double>(totalTimeout_) + 1.0;  // curl's total includes the connect
+    }
+    // Bounded: a server that keeps a callback posting cannot hold the caller forever.
+    for (int round = 0; round < 8; ++round) {
+        if (!waitIdle(limit)) log("HttpClient: a request is still running after %.0f s", limit);
+        if (dispatchCompleted() == 0) return;
+    }
 }
 
 void HttpClient::shutdown() {

@@ -48,8 +48,16 @@ public:
     // without a callback. A later post() starts a new worker.
     void shutdown();
 
+    // Waits for every request posted so far (up to the longest a transfer may
+    // take) and runs their callbacks here, until no callback posts another.
+    // For runs that must repeat: a reply then lands at a fixed point.
+    void finishPending();
+
     // Defaults 10 s to connect, 20 s in all.
     void setTimeouts(long connectSeconds, long totalSeconds);
+
+    // A PEM file of certificate authorities trusted besides the system's; empty: none.
+    void setCaFile(const std::string& path);
 
     // Replies above this size are refused (4 MiB).
     static constexpr size_t kMaxBodyBytes = 4u << 20;
@@ -83,6 +91,7 @@ private:
     std::atomic<bool> abort_{false};  // read by the running transfer
     long connectTimeout_ = 10;
     long totalTimeout_ = 20;
+    std::string caFile_;
 };
 
 }  // namespace eng

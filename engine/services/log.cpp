@@ -11,6 +11,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     LogSink sink;
+    bool verbose = true;
 };
 
 // Never destroyed: singletons that log from their destructors at exit must
@@ -20,22 +21,18 @@ LogState& state() {
     return *s;
 }
 
-}  // namespace
-
-void logLine(const std::string& line) {
+void emit(const std::string& line, bool error) {
     LogState& s = state();
     // The HTTP worker logs too, so sinks are called under the lock.
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.sink) {
         s.sink(line);
-    } else {
+    } else if (error || s.verbose) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 
-void log(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+__attribute__((format(printf, 1, 0))) std::string formatLine(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int size = std::vsnprintf(nullptr, 0, format, copy);
@@ -46,8 +43,33 @@ void log(const char* format, ...) {
         std::vsnprintf(buffer.data(), buffer.size(), format, args);
         line.assign(buffer.data(), static_cast<size_t>(size));
     }
+    return line;
+}
+
+}  // namespace
+
+void logLine(const std::string& line) { emit(line, false); }
+
+void logErrorLine(const std::string& line) { emit(line, true); }
+
+void log(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(formatLine(fmt, args), false);
     va_end(args);
-    logLine(line);
+}
+
+void logError(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(formatLine(fmt, args), true);
+    va_end(args);
+}
+
+void setLogVerbose(bool verbose) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.verbose = verbose;
 }
 
 LogSink setLogSink(LogSink sink) {

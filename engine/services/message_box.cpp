@@ -20,7 +20,7 @@ MessageBoxState& state() {
 void messageBox(const std::string& message, const std::string& title) {
     MessageBoxState& s = state();
     s.shown.push_back({title, message});
-    logLine("MessageBox [" + title + "] " + message);
+    logErrorLine("MessageBox [" + title + "] " + message);
     if (s.presenter) s.presenter(message, title);
 }
 

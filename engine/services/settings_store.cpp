@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "engine/services/files.h"
 #include "engine/services/log.h"
 
@@ -22,10 +26,36 @@ bool bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 bool exec(sqlite3* db, const char* sql, const std::string& path) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    log("SettingsStore: \"%s\" failed on %s: %s", sql, path.c_str(), error ? error : sqlite3_errmsg(db));
+    logError("SettingsStore: \"%s\" failed on %s: %s", sql, path.c_str(), error ? error : sqlite3_errmsg(db));
     sqlite3_free(error);
     return false;
 }
+
+// Damage, as opposed to a file that is busy, missing or not permitted.
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// "ok" when the file passes SQLite's quick integrity check; else why not.
+bool PassesQuickCheck(sqlite3* db, bool* damaged) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    bool ok = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+        ok = text != nullptr && std::string(reinterpret_cast<const char*>(text)) == "ok";
+        *damaged = !ok && (rc == SQLITE_ROW || IsDamage(rc));
+    } else {
+        *damaged = IsDamage(rc);
+    }
+    sqlite3_finalize(check);
+    return ok;
+}
+
+// SQLite keeps a file's last commits beside it until they are folded in.
+const std::vector<std::string> kCompanions = {"-wal", "-shm", "-journal"};
 
 }  // namespace
 
@@ -44,16 +74,18 @@ void SettingsStore::setBusyTimeoutMs(int ms) {
 bool SettingsStore::open(const std::string& filePath) {
     close();
     syncs_ = 0;
+    lastOpenFoundDamage_ = false;
+    recovery_.reset();
 
     if (!ensureFolderFor(filePath)) {
-        log("SettingsStore: cannot open %s", filePath.c_str());
+        logError("SettingsStore: cannot open %s", filePath.c_str());
         return false;
     }
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        log("SettingsStore: cannot open %s: %s", filePath.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        logError("SettingsStore: cannot open %s: %s", filePath.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return false;
     }
@@ -71,9 +103,14 @@ bool SettingsStore::open(const std::string& filePath) {
             log("SettingsStore: %s keeps journal mode \"%s\" (WAL unavailable)", filePath.c_str(), journal.c_str());
         }
     } else {
-        log("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
+        logError("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
+        lastOpenFoundDamage_ = IsDamage(sqlite3_errcode(db));
     }
     sqlite3_finalize(mode);
+    if (ok && !PassesQuickCheck(db, &lastOpenFoundDamage_)) {
+        log("SettingsStore: %s fails its integrity check: %s", filePath.c_str(), sqlite3_errmsg(db));
+        ok = false;
+    }
 
     ok = ok && exec(db, "PRAGMA synchronous=FULL", filePath) && exec(db, kSchema, filePath);
     if (ok && (sqlite3_prepare_v2(db, kSelect, -1, &select_, nullptr) != SQLITE_OK ||
@@ -91,6 +128,87 @@ bool SettingsStore::open(const std::string& filePath) {
     return true;
 }
 
+bool SettingsStore::openRecovering(const std::string& filePath) {
+    if (open(filePath)) return true;
+    if (!lastOpenFoundDamage_) return false;
+    std::string aside;
+    if (!moveAside(filePath, &aside)) return false;
+    const std::map<std::string, std::string> salvaged = salvage(aside);
+    if (!open(filePath)) return false;
+    for (const auto& [key, value] : salvaged) setString(key, value);
+    if (!flush()) log("SettingsStore: the values salvaged from %s could not be stored", aside.c_str());
+    log("SettingsStore: %s was damaged; moved to %s, %zu values salvaged into a fresh store", filePath.c_str(),
+        aside.c_str(), salvaged.size());
+    recovery_ = Recovery{aside, salvaged.size()};
+    return true;
+}
+
+bool SettingsStore::moveAside(const std::string& filePath, std::string* aside) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A name nothing else holds, companions included: an earlier copy stays.
+    const std::string name = unusedStampedName(filePath + ".damaged", kCompanions);
+    fs::rename(filePath, name, ec);
+    if (ec) {
+        log("SettingsStore: cannot move the damaged %s aside: %s", filePath.c_str(), ec.message().c_str());
+        return false;
+    }
+    for (const std::string& suffix : kCompanions) {
+        if (fs::exists(filePath + suffix, ec)) fs::rename(filePath + suffix, name + suffix, ec);
+    }
+    *aside = name;
+    return true;
+}
+
+std::map<std::string, std::string> SettingsStore::salvage(const std::string& damagedPath) {
+    std::map<std::string, std::string> values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(damagedPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return values;
+    }
+    // Row by row through the table alone, so one damaged page costs only the
+    // rows on it; keys are few, so their row numbers are small.
+    sqlite3_int64 last = 4096;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT max(rowid) FROM settings", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER) {
+        last = std::min<sqlite3_int64>(sqlite3_column_int64(stmt, 0), 1 << 20);
+    }
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings WHERE rowid = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+        for (sqlite3_int64 row = 1; row <= last; ++row) {
+            sqlite3_bind_int64(stmt, 1, row);
+            if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
+                const void* key = sqlite3_column_text(stmt, 0);
+                const std::string keyText(static_cast<const char*>(key), static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+                const void* value = sqlite3_column_text(stmt, 1);
+                const int size = sqlite3_column_bytes(stmt, 1);
+                values[keyText].assign(value ? static_cast<const char*>(value) : "", static_cast<size_t>(size));
+            }
+            sqlite3_reset(stmt);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return values;
+}
+
+bool SettingsStore::copyTo(const std::string& filePath) {
+    std::error_code ec;
+    if (!db_ || std::filesystem::exists(filePath, ec) || !commitPending()) {
+        log("SettingsStore: cannot copy the store to %s", filePath.c_str());
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+              bindText(stmt, 1, filePath) && sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok) log("SettingsStore: cannot copy the store to %s: %s", filePath.c_str(), sqlite3_errmsg(db_));
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
 void SettingsStore::finalizeStatements() {
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
@@ -102,7 +220,7 @@ void SettingsStore::close() {
     batchDepth_ = 0;
     if (!pending_.empty() && !commitPending()) {
         // These values belong to this file: they must not leak into the next one.
-        log("SettingsStore: %zu unsaved values dropped on close of %s", pending_.size(), path_.c_str());
+        logError("SettingsStore: %zu unsaved values dropped on close of %s", pending_.size(), path_.c_str());
         pending_.clear();
     }
     if (!db_) return;
@@ -163,7 +281,7 @@ bool SettingsStore::commitBatch() {
 bool SettingsStore::commitPending() {
     if (pending_.empty()) return true;
     if (!db_) {
-        log("SettingsStore: no store open; %zu values stay unsaved", pending_.size());
+        logError("SettingsStore: no store open; %zu values stay unsaved", pending_.size());
         return false;
     }
     bool ok = exec(db_, "BEGIN IMMEDIATE", path_);
@@ -171,7 +289,7 @@ bool SettingsStore::commitPending() {
         const std::string& key = it->first;
         const std::string& value = it->second;
         ok = bindText(upsert_, 1, key) && bindText(upsert_, 2, value) && sqlite3_step(upsert_) == SQLITE_DONE;
-        if (!ok) log("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        if (!ok) logError("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }
@@ -179,7 +297,7 @@ bool SettingsStore::commitPending() {
     if (!ok) {
         // A failed COMMIT can leave the transaction open; nothing of it may land.
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK", path_);
-        log("SettingsStore: commit of %zu values failed; they stay buffered for the next flush", pending_.size());
+        logError("SettingsStore: commit of %zu values failed; they stay buffered for the next flush", pending_.size());
         return false;
     }
     pending_.clear();

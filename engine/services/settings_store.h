@@ -6,6 +6,7 @@
 // either all old or all new.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -18,8 +19,26 @@ public:
     static SettingsStore& instance();
 
     // Opens (creating the file and its folder if needed); closes any store already
-    // open. A file that cannot be opened or is not a store logs and answers false.
+    // open. A file that cannot be opened, is not a store or fails its integrity
+    // check logs and answers false, and is left as it was.
     bool open(const std::string& filePath);
+
+    // What openRecovering did with a damaged file.
+    struct Recovery {
+        std::string damagedCopy;  // where the damaged file now is
+        size_t salvaged = 0;      // values read out of it into the fresh store
+    };
+    // Like open(), but a file that is damaged (not a store, or failing its
+    // integrity check) is moved aside under a name of its own with the time
+    // (never over an earlier copy), every value that can still be read out of it
+    // is copied into a fresh store at filePath, and recovery() says so until the
+    // next open. False only when no store can be opened at all.
+    bool openRecovering(const std::string& filePath);
+    const std::optional<Recovery>& recovery() const { return recovery_; }
+
+    // Writes a consistent copy of the open store to a new file (false, logged,
+    // when it cannot, or when the file exists).
+    bool copyTo(const std::string& filePath);
     // Commits what is still buffered, then closes.
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -50,6 +69,9 @@ public:
 private:
     SettingsStore() = default;
     bool commitPending();
+    // The damage-recovery steps of openRecovering.
+    bool moveAside(const std::string& filePath, std::string* aside);
+    static std::map<std::string, std::string> salvage(const std::string& damagedPath);
     bool readStored(const std::string& key, std::string* value) const;
     void finalizeStatements();
 
@@ -60,6 +82,8 @@ private:
     std::string path_;
     std::map<std::string, std::string> pending_;
     int batchDepth_ = 0;
+    bool lastOpenFoundDamage_ = false;
+    std::optional<Recovery> recovery_;
     uint64_t syncs_ = 0;
 };
 

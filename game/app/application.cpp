@@ -4,6 +4,7 @@
 
 #include "engine/services/audio.h"
 #include "engine/services/log.h"
+#include "engine/services/message_box.h"
 #include "game/app/intro.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
@@ -89,6 +90,15 @@ bool Application::applicationDidFinishLaunching() {
     director->setContentScaleFactor(std::min(kResourceHeight / kDesignHeight, kResourceWidth / kDesignWidth));
 
     InitSetting();
+    const std::string damaged = GameData::DamagedStoreCopy();
+    if (!damaged.empty()) {
+        eng::messageBox(KestuCommon::FormatText(KestuCommon::GetStringFromKey(
+                                                    "store_damaged",
+                                                    "The saved game was damaged. Everything that could be read was "
+                                                    "kept; the damaged file is kept as %s."),
+                                                damaged),
+                        "Error");
+    }
     GameHelper::getInstance()->MakeUserId();
     CoolTimeManager::getInstance()->AdjustCoolTime();
 

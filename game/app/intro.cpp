@@ -30,6 +30,7 @@ constexpr float kConsentGap = 20.0f;
 constexpr int kTimerReminder = 1;
 
 const char* const kPanelFont = "NotoSans-Bold.ttf";
+const eng::Color4B kHeadingColour(90, 45, 5, 255);
 // A consent button's caption, and the size no caption goes below to fit its box.
 constexpr int kTagCaption = 1;
 constexpr float kSmallestCaption = 10.0f;
@@ -107,6 +108,7 @@ void PlaceCentred(eng::Node* button, float panelWidth, float y) {
 // The heading of either panel, its top 18 below the panel's top.
 void AddHeading(eng::Node* panel, const std::string& text) {
     eng::Label* heading = AddLabel(panel, text, KestuCommon::GetFont(), 18);
+    heading->setTextColor(kHeadingColour);  // dark, like the notice, on the light panel
     heading->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_TOP);
     heading->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height - 18);
 }
@@ -190,7 +192,8 @@ void Intro::StartLaunchChecks() {
 }
 
 eng::Label* Intro::AddSoundCredit() {
-    const std::string text = "Sound By : " + KestuCommon::getInstance()->GetLinks().soundCreditLink;
+    const std::string text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("sound_by", "Sound By : %s"),
+                                                     KestuCommon::getInstance()->GetLinks().soundCreditLink);
     eng::Label* credit = AddLabel(m_pLogoBg, text, KestuCommon::GetFont(), KestuCommon::GetFontSize(14));
     credit->setTextColor(eng::Color4B::BLACK);
     m_pLogoBg->reorderChild(credit, 1);

@@ -25,6 +25,10 @@ inline float VisibleWidth() { return eng::Director::getInstance()->getVisibleSiz
 inline GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
 // The host's text of the key, the key itself without one.
 inline std::string Text(const std::string& key) { return KestuCommon::GetStringFromKey(key, key); }
+// The stage board's title for a stage number.
+inline std::string StageTitle(int stage) {
+    return KestuCommon::FormatText(KestuCommon::GetStringFromKey("stage_title", "STAGE\n%d"), std::to_string(stage));
+}
 inline void PlayEffect(const std::string& file) { KestuCommon::getInstance()->PlayEffect(file); }
 
 }  // namespace battle

@@ -9,6 +9,8 @@
 // game_tick.cpp, game_combat.cpp, game_stages.cpp, game_heroes.cpp,
 // game_summons.cpp, game_input.cpp, game_hud.cpp, game_tutorials.cpp and
 // game_backgrounds.cpp.
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "engine/core/menu.h"
 #include "engine/core/node.h"
 #include "engine/core/particle_system.h"
+#include "engine/core/rect_grid.h"
 #include "engine/core/ref.h"
 #include "engine/core/sprite.h"
 #include "game/battle/zombie_item.h"
@@ -287,6 +290,35 @@ private:
     eng::Sprite* AddMagicSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& at,
                                 eng::Node* parent = nullptr);
     void MakeMagicPictures(int magic);
+    // A list the contact checks of one update walk, and a grid of its contact boxes.
+    struct ContactList {
+        eng::VectorSnapshot<eng::Sprite> snapshot;
+        eng::RectGrid grid;
+        bool gridCurrent = false;
+        std::vector<uint32_t> near;
+        void Clear() {
+            snapshot.clear();
+            gridCurrent = false;
+        }
+    };
+    // The list as the checks see it, and in `near` the indices, ascending, of the items
+    // that may touch `box`: those `mayTouch` lets through (it may never let one through
+    // that a check of this update would take) whose `boxOf` meets it. `near` is null
+    // when every item must be tested (outside the update, where things move between
+    // checks, or while the list is short).
+    template <class MayTouch>
+    const std::vector<eng::RefPtr<eng::Sprite>>& NearContacts(ContactList& contacts,
+                                                               const eng::Vector<eng::Sprite>& list,
+                                                               eng::Rect (*boxOf)(const eng::Node*),
+                                                               MayTouch mayTouch, const eng::Rect& box,
+                                                               const std::vector<uint32_t>*& near);
+    std::function<bool(const eng::Sprite*)> MonsterMayTouch();
+    // Lists at least this long are searched through a grid of their boxes.
+    static size_t s_nContactGridFrom;
+    // The update's movement and contacts; the update then forgets what it remembered.
+    void UpdateContacts();
+    // SkillManager::GetMonsterItem, remembered until the end of the update.
+    MonsterItem* MonsterItemInUpdate(int slot);
     // Monster sprite pieces fitted to its picture: HP bar, shadow width, aura size.
     void FitMonsterParts(eng::Sprite* sprite);
     void StartMonsterWalk(eng::Sprite* sprite, const MonsterItem* monster);
@@ -346,6 +378,16 @@ private:
     eng::Vector<eng::Sprite> m_arBean;
     eng::Vector<eng::Sprite> m_arMisile;
     eng::Vector<eng::Sprite> m_arMagic;
+    // Within one update: the lists as the contact checks saw them last, and the
+    // monsters' records by slot, so no check copies a list or walks the records.
+    eng::VectorSnapshot<ZombieItem> m_zombiesInUpdate;
+    ContactList m_monstersForZombies;
+    ContactList m_monstersForBeans;
+    ContactList m_misilesForZombies;
+    eng::VectorSnapshot<eng::Sprite> m_beansInUpdate;
+    std::array<MonsterItem*, 8> m_monsterItemBySlot{};
+    std::array<bool, 8> m_monsterItemKnown{};
+    bool m_bInUpdate = false;
     eng::Sprite* m_pMan = nullptr;
     eng::Sprite* m_pManShadow = nullptr;
     eng::Sprite* m_pWoman = nullptr;

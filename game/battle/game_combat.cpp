@@ -9,6 +9,7 @@
 #include "engine/core/particle_system.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -27,6 +28,30 @@ constexpr float kCriticalFactor = 1.5f;
 
 bool IsCritical() { return GameLogicManager::getInstance()->IsCriticalAtk(); }
 bool Meets(const eng::Rect& a, const eng::Rect& b) { return a.intersectsRect(b); }
+
+// The items of a contact list that may meet a box, in list order. After a contact
+// every later item is visited: the blow may have moved what tests against them.
+class ContactWalk {
+public:
+    ContactWalk(const std::vector<eng::RefPtr<eng::Sprite>>& items, const std::vector<uint32_t>* near)
+        : items_(items), near_(near) {}
+    eng::Sprite* Next() {
+        if (near_ != nullptr) {
+            if (k_ >= near_->size()) return nullptr;
+            next_ = (*near_)[k_++];
+        }
+        return next_ < items_.size() ? items_[next_++].get() : nullptr;
+    }
+    void Everyone() { near_ = nullptr; }
+    // Where the last item stood in the list.
+    size_t Index() const { return next_ - 1; }
+
+private:
+    const std::vector<eng::RefPtr<eng::Sprite>>& items_;
+    const std::vector<uint32_t>* near_;
+    size_t k_ = 0;
+    size_t next_ = 0;
+};
 bool FullyShown(const eng::Node* node) { return node->getOpacity() == 255; }
 
 // Contact rectangles, from a node's position and content size.
@@ -129,7 +154,7 @@ void Game::ShowZombieHit(ZombieItem* zombie, double damage, bool critical) {
                     eng::Vec2(RandomF(1, 20) + 20, -size.height / 2), RandomF(1, 20) + 30);
     }
     if (critical) {
-        auto label = KestuCommon::LabelSystemOrTTF("Critical!", KestuCommon::GetFontForNumber(),
+        auto label = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("critical", "Critical!"), KestuCommon::GetFontForNumber(),
                                                    KestuCommon::GetFontSize(15), eng::Size(150, 53),
                                                    eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
         label->setTextColor(eng::Color4B(255, 255, 0, 255));
@@ -276,34 +301,80 @@ void Game::CheckSummonCatch(ZombieItem* zombie) {
                                                 eng::MoveBy::create(3.0f, eng::Vec2(-200 - w, RandomF(-30, 30)))));
 }
 
+size_t Game::s_nContactGridFrom = 16;
+
+template <class MayTouch>
+const std::vector<eng::RefPtr<eng::Sprite>>& Game::NearContacts(ContactList& contacts,
+                                                                 const eng::Vector<eng::Sprite>& list,
+                                                                 eng::Rect (*boxOf)(const eng::Node*),
+                                                                 MayTouch mayTouch, const eng::Rect& box,
+                                                                 const std::vector<uint32_t>*& near) {
+    if (!contacts.snapshot.current(list)) contacts.gridCurrent = false;
+    const auto& items = contacts.snapshot.of(list);
+    near = nullptr;
+    if (!m_bInUpdate || items.size() < s_nContactGridFrom) return items;
+    // Nothing a list holds moves during the checks of one update (moves are actions).
+    if (!contacts.gridCurrent) {
+        contacts.grid.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (mayTouch(items[i].get())) contacts.grid.add(static_cast<uint32_t>(i), boxOf(items[i].get()));
+        }
+        contacts.grid.build();
+        contacts.gridCurrent = true;
+    }
+    contacts.grid.query(box, contacts.near);
+    near = &contacts.near;
+    return items;
+}
+
+// Monsters out of the fight or in a hit's recoil take no blow; neither comes back
+// within an update (both end in actions).
+std::function<bool(const eng::Sprite*)> Game::MonsterMayTouch() {
+    return [this](const eng::Sprite* monster) {
+        const MonsterItem* item = MonsterItemInUpdate(monster->getTag());
+        return item != nullptr && item->bBattle && !item->bDamageAni;
+    };
+}
+
 void Game::CheckMonsterHit(ZombieItem* zombie) {
-    SkillManager* skills = SkillManager::getInstance();
-    const auto monsters = m_arBattleMonster;
-    for (const auto& monster : monsters) {
+    if (zombie->bKnockBack || zombie->bDie) return;
+    const std::vector<uint32_t>* near = nullptr;
+    const auto& monsters = NearContacts(m_monstersForZombies, m_arBattleMonster, MonsterBox, MonsterMayTouch(),
+                                        zombie->pSprite->getBoundingBox(), near);
+    ContactWalk walk(monsters, near);
+    while (eng::Sprite* monster = walk.Next()) {
         eng::Sprite* sprite = zombie->pSprite;
         if (zombie->bKnockBack || zombie->bDie) return;
-        MonsterItem* item = skills->GetMonsterItem(monster->getTag());
+        MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
         if (!FullyShown(monster) || !FullyShown(sprite)) continue;
         if (!Meets(MonsterBox(monster), sprite->getBoundingBox())) continue;
+        walk.Everyone();
 
         const bool critical = IsCritical();
         const double damage = std::max(0.0, SkillManager::GetMonsterAtk(item) * (critical ? kCriticalFactor : 1.0f));
         ZombieDamageDo(zombie, damage, critical, 3);
         MonsgterDamageDo(item, monster, zombie->nAtk);
+        m_monstersForZombies.grid.remove(static_cast<uint32_t>(walk.Index()));  // in its recoil now
         SummonCallAni();
     }
 }
 
 void Game::CheckMisileHit(ZombieItem* zombie) {
     const unsigned long long frame = eng::Director::getInstance()->getFrameCount();
-    const auto misiles = m_arMisile;
-    for (const auto& misile : misiles) {
+    const std::vector<uint32_t>* near = nullptr;
+    // A spent missile never comes back to life within an update.
+    auto live = [](const eng::Sprite* misile) { return misile->getTag() == kTagLive; };
+    const auto& misiles =
+        NearContacts(m_misilesForZombies, m_arMisile, MisileBox, live, zombie->pSprite->getBoundingBox(), near);
+    ContactWalk walk(misiles, near);
+    while (eng::Sprite* misile = walk.Next()) {
         eng::Sprite* sprite = zombie->pSprite;
         // A zombie struck earlier in this frame takes no second blow now.
         if (zombie->bDie || (zombie->bKnockBack && zombie->nHitFrame == frame)) return;
         if (misile->getTag() != kTagLive || !FullyShown(sprite)) continue;
         if (!Meets(MisileBox(misile), sprite->getBoundingBox())) continue;
+        walk.Everyone();
 
         if (m_bMsgGame) PlayMsgMonsterHit(zombie, 0.05f);
         misile->setTag(kTagSpent);
@@ -407,15 +478,17 @@ void Game::CheckBeanHit(eng::Sprite* bean) {
                                               eng::CallFuncN::create([this](eng::Node* n) { BeanMoveFinished(n); })));
     };
 
-    SkillManager* skills = SkillManager::getInstance();
-    const auto monsters = m_arBattleMonster;
-    for (const auto& monster : monsters) {
-        MonsterItem* item = skills->GetMonsterItem(monster->getTag());
+    const std::vector<uint32_t>* near = nullptr;
+    const auto& monsters = NearContacts(m_monstersForBeans, m_arBattleMonster, MonsterBeanBox, MonsterMayTouch(), box, near);
+    ContactWalk walk(monsters, near);
+    while (eng::Sprite* monster = walk.Next()) {
+        MonsterItem* item = MonsterItemInUpdate(monster->getTag());
         if (item == nullptr || !item->bBattle || item->bDamageAni) continue;
         if (!Meets(MonsterBeanBox(monster), box)) continue;
         spend();
         PlayEffect("hit1.mp3");
         MonsgterDamageDo(item, monster, damage);
+        m_monstersForBeans.grid.remove(static_cast<uint32_t>(walk.Index()));  // in its recoil now
         return;
     }
     if (m_pMan != nullptr && !IsManDieMode() && !m_bManDown && Meets(BodyBox(m_pMan), box)) {
@@ -707,7 +780,7 @@ void Game::FlyCoin(eng::Node* from, float delay, bool quick) {
     GameLogicData* data = LogicData();
     StatData* stat = StatManager::getInstance()->GetStatData();
     const int goldPer = data != nullptr ? data->nGoldPer : 1;
-    if (stat != nullptr) stat->nGold += goldPer;
+    if (stat != nullptr) stat->nGold = AddCapped(stat->nGold, goldPer);
 
     auto coin = KestuCommon::GetSprite("coin_" + std::to_string(goldPer) + ".png");
     coin->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);

@@ -8,7 +8,10 @@
 #include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "game/app/application.h"
+#include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -378,7 +381,7 @@ void Game::MakeTopArea() {
     const bool normal = logic->IsNormalGame();
     std::string title;
     if (normal) {
-        title = "STAGE\n" + std::to_string(data != nullptr ? data->nStage : 1);
+        title = battle::StageTitle(data != nullptr ? data->nStage : 1);
     } else {
         title = Text("best_score") + "\n";
         if (logic->IsRunGame()) {
@@ -489,7 +492,8 @@ void Game::ShareReward(float dt) {
     guides->bEventS = true;
     removeChildByTag(kTagEventMenu);
     m_pEventMenu = nullptr;
-    stat->nGem += kShareGems;
+    stat->nGem = AddCapped(stat->nGem, kShareGems);
+    Application::SaveDataAll();
     UpdateGem();
     GameHelper* helper = Helper();
     helper->ToastClose(this);

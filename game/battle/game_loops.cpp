@@ -232,12 +232,11 @@ void Game::PlaceSummon() {
 }
 
 void Game::KeepMonstersOnRoad(bool roam) {
-    SkillManager* skills = SkillManager::getInstance();
     const float speedBonus = static_cast<float>(TreasureBonus("MAN_MONSTER_SPEED"));
     const auto monsters = m_arBattleMonster;  // a move's end may change the list
     for (const auto& monster : monsters) {
         const int slot = monster->getTag();
-        MonsterItem* item = skills->GetMonsterItem(slot);
+        MonsterItem* item = MonsterItemInUpdate(slot);
         if (monster->getPositionX() > kMonsterMaxX) {
             monster->setPositionX(kMonsterBackX);
         } else if (roam && item != nullptr && !item->bMoving) {
@@ -324,6 +323,29 @@ void Game::MoveMan() {
 
 void Game::update(float dt) {
     if (m_bPause) return;
+    m_bInUpdate = true;
+    UpdateContacts();
+    m_bInUpdate = false;
+    m_zombiesInUpdate.clear();
+    m_monstersForZombies.Clear();
+    m_monstersForBeans.Clear();
+    m_misilesForZombies.Clear();
+    m_beansInUpdate.clear();
+    m_monsterItemKnown.fill(false);
+}
+
+MonsterItem* Game::MonsterItemInUpdate(int slot) {
+    const size_t i = static_cast<size_t>(slot);
+    if (!m_bInUpdate || slot < 0 || i >= m_monsterItemBySlot.size())
+        return SkillManager::getInstance()->GetMonsterItem(slot);
+    if (!m_monsterItemKnown[i]) {
+        m_monsterItemBySlot[i] = SkillManager::getInstance()->GetMonsterItem(slot);
+        m_monsterItemKnown[i] = true;
+    }
+    return m_monsterItemBySlot[i];
+}
+
+void Game::UpdateContacts() {
 
     if (m_bStageOver) {
         // Between the end of a stage and its banner everyone keeps their place.
@@ -345,9 +367,9 @@ void Game::update(float dt) {
     }
 
     const bool fightsAtCircle = !m_bRunGameHere && !m_bSummonGameHere;
-    const auto zombies = m_arZombie;  // contacts may end zombies
+    const auto& zombies = m_zombiesInUpdate.of(m_arZombie);  // contacts may end zombies
     for (const auto& zombie : zombies) {
-        if (!m_arZombie.contains(zombie)) continue;
+        if (!m_zombiesInUpdate.current(m_arZombie) && !m_arZombie.contains(zombie)) continue;
         eng::Sprite* sprite = zombie->pSprite;
         if (sprite == nullptr) continue;
         if (sprite->getPositionX() < m_ptFrontZombie.x) m_ptFrontZombie = sprite->getPosition();
@@ -370,8 +392,7 @@ void Game::update(float dt) {
     for (const auto& magic : m_arMagic) SetDepth(magic);
 
     if (fightsAtCircle) {
-        const auto beans = m_arBean;
-        for (const auto& bean : beans) CheckBeanHit(bean);
+        for (const auto& bean : m_beansInUpdate.of(m_arBean)) CheckBeanHit(bean);
     }
 
     if (!m_bSummonGameHere) MoveMan();

@@ -8,6 +8,7 @@
 #include "engine/core/particle_system.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -112,7 +113,7 @@ void Game::ChangeStageS(bool first) {
     } else if (logic->IsRaidGame()) {
         text = Text("best_score") + "\n" + KestuCommon::FormatText(Text("raid_game_now"), Num(m_nModeLevel));
     } else {
-        text = "STAGE\n" + Num(data != nullptr ? data->nStage : 1);
+        text = StageTitle(data != nullptr ? data->nStage : 1);
     }
     auto label = KestuCommon::LabelSystemOrTTF(text, KestuCommon::GetFont(), KestuCommon::GetFontSize(14),
                                                eng::Size(65, 50), eng::TextHAlignment::CENTER,
@@ -182,7 +183,7 @@ void Game::DestroyAllUnit(float dt) {
 
     SetBackGround(GameLogicManager::getInstance()->GetStageType());
     const GameLogicData* data = LogicData();
-    if (m_pStageLabel != nullptr) m_pStageLabel->setString("STAGE\n" + Num(data != nullptr ? data->nStage : 1));
+    if (m_pStageLabel != nullptr) m_pStageLabel->setString(StageTitle(data != nullptr ? data->nStage : 1));
 }
 
 void Game::RestartStage(float dt) {
@@ -252,7 +253,7 @@ void Game::GameOverReal(float dt) {
     // A new record earns one ad skip, unless the ads are already gone.
     auto recordKey = [ad, adFree](const std::string& key) {
         if (adFree) return key + "_no";
-        if (ad != nullptr) ad->nAdSkipCnt += 1;
+        if (ad != nullptr) ad->nAdSkipCnt = AddCapped(ad->nAdSkipCnt, 1);
         return key;
     };
     auto recordText = [](const std::string& key, const std::string& fallback, int value) {
@@ -340,7 +341,7 @@ void Game::RunGameMeter(float dt) {
     // A paused scene's clocks stand still.
     if (m_bStageOver || m_bPause) return;
     MisileRoop(dt);
-    ++m_nModeScore;
+    m_nModeScore = AddCapped(m_nModeScore, 1);
     QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_RUN_METER);
     const GameLogicData* data = LogicData();
     const int best = std::max(data != nullptr ? data->nBestRun : 0, m_nModeScore);

@@ -8,6 +8,7 @@
 #include "game/app/application.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -111,7 +112,7 @@ void Game::WinStage() {
     QuestManager* quests = QuestManager::getInstance();
     if (!m_bMsgGame && data != nullptr) {
         const int oldBest = data->nBestStage;
-        data->nStage += 1;
+        data->nStage = AddCapped(data->nStage, 1);
         data->nBestStage = std::max(data->nBestStage, data->nStage);
         helper->CheckDay();
         if (data->nStage > oldBest) {
@@ -139,7 +140,7 @@ void Game::WinStage() {
             bool* won[] = {&q->bMsg1, &q->bMsg2, &q->bMsg3, &q->bMsg4, &q->bMsg5,
                            &q->bMsg6, &q->bMsg7, &q->bMsg8, &q->bMsg9, &q->bMsg10};
             if (m_nMsgNum >= 1 && m_nMsgNum <= 10) *won[m_nMsgNum - 1] = true;
-            q->nNowMsg = std::max(q->nNowMsg, 1) + 1;
+            q->nNowMsg = AddCapped(std::max(q->nNowMsg, 1), 1);
         }
         quests->IncreaseQuestData(MISSION_TYPE_MSG_GAME);
         ShowMessage(m_nMsgNum);

@@ -9,6 +9,7 @@
 #include "game/app/application.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
@@ -321,7 +322,7 @@ void Game::MakeZombieNormal(bool elite) {
         FirstWalkNormal(zombie, elite, column, i - 1);
         SetDepth(zombie->pSprite);
     }
-    if (m_bRunGameHere) ++m_nModeLevel;
+    if (m_bRunGameHere) m_nModeLevel = AddCapped(m_nModeLevel, 1);
 }
 
 void Game::MakeZombieDog() {
@@ -368,7 +369,7 @@ void Game::MakeZombieDog() {
         }
         RunZombieWalk(zombie, eng::Sequence::create(dash, run));
     }
-    if (m_bSummonGameHere) ++m_nModeLevel;
+    if (m_bSummonGameHere) m_nModeLevel = AddCapped(m_nModeLevel, 1);
 }
 
 void Game::MakeZombieFlower() {
@@ -518,7 +519,7 @@ void Game::DieZombie(ZombieItem* zombie) {
     StatManager* stats = StatManager::getInstance();
     StatData* stat = stats->GetStatData();
     if (stat != nullptr) {
-        stat->nDestroyZ += 1;
+        stat->nDestroyZ = AddCapped(stat->nDestroyZ, 1.0);
         stats->CheckOpenMonster();
         const long long kills = static_cast<long long>(stat->nDestroyZ);
         if (kills % 100 == 0) helper->RecordScore(std::to_string(kills), GameServiceIds::Get().leaderboardKills);
@@ -540,7 +541,7 @@ void Game::DieZombie(ZombieItem* zombie) {
     if (zombie->nType == ZOMBIE_TYPE_BOSS && logic->IsRaidGame() && !m_bStageOver) {
         // The raid climbs a level: the next boss comes at once.
         unschedule("OneSecRoop");
-        ++m_nModeLevel;
+        m_nModeLevel = AddCapped(m_nModeLevel, 1);
         const std::string now = KestuCommon::FormatText(Text("raid_game_now"), std::to_string(m_nModeLevel));
         if (m_pScoreLabel != nullptr) m_pScoreLabel->setString(now);
         if (m_pStageLabel != nullptr) m_pStageLabel->setString(Text("best_score") + "\n" + now);
@@ -553,7 +554,7 @@ void Game::DieZombie(ZombieItem* zombie) {
         m_bStageOver = false;
     }
     if (m_bSummonGameHere) {
-        ++m_nModeScore;
+        m_nModeScore = AddCapped(m_nModeScore, 1);
         QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_SUMMON_GAME_KILL);
         if (m_pScoreLabel != nullptr) m_pScoreLabel->setString(std::to_string(m_nModeScore));
         const GameLogicData* data = logic->GetGameLogicData();

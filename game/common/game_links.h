@@ -31,7 +31,7 @@ struct GameLinks {
     std::string shareLinkRussian = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fru";
     std::string shareLink = "https://www.facebook.com/sharer/sharer.php?u=https%3A%2F%2Fkestu.example.com%2Fzd%2Fen";
     // Base address of the game server, ending in "/" (ServerHelper adds
-    // "GetServerTime.php" and "BraneInsertData.php"). Empty: this build has no
-    // game server and runs on device time.
+    // "GetServerTime.php" and "BraneInsertData.php"). Empty: no game server;
+    // the game runs on device time. The desktop programs set it from --server.
     std::string gameServer;
 };

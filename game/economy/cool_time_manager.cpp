@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/services/clock.h"
+#include "game/common/capped.h"
 #include "game/persistence/cool_time_data.h"
 
 namespace {
@@ -101,7 +102,7 @@ void CoolTimeManager::ControllCoolTime(float) {
         CoolTimeItem& item = *ptr;
         const int length = EffectiveLength(item);
         if (item.nNowCoolTimeSec < length) {
-            item.nNowCoolTimeSec += 1;
+            item.nNowCoolTimeSec = AddCapped(item.nNowCoolTimeSec, 1);
         } else {
             item.nNowCoolTimeSec = 1;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/treasure_manager.h"
 #include "game/persistence/game_logic_data.h"
@@ -60,7 +61,7 @@ int GameLogicManager::GetStageType() const {
 
 int GameLogicManager::GetGoalStageZombieNum() const {
     const int stage = m_pGameLogicData ? m_pGameLogicData->nStage : 1;
-    return std::min(2 * (stage + 14), 200);
+    return std::min(MulCapped(AddCapped(stage, 14), 2), 200);
 }
 
 int GameLogicManager::StageZombiePick() const {

@@ -22,6 +22,8 @@ std::string Text(const std::string& key, const std::string& defaultText) {
     return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
 }
 
+std::string LevelText(int level) { return KestuCommon::FormatText(Text("level_short", "Lv.%d"), std::to_string(level)); }
+
 GameHelper* Helper() { return GameHelper::getInstance(); }
 
 Game* BattleScene() { return Helper()->pGame; }
@@ -168,10 +170,10 @@ eng::RefPtr<eng::Sprite> MakeCoolCover(const eng::Vec2& position, int seconds) {
 
 void FillSpecialGameRow(eng::Node* content, float textX, const SpecialGameRow& row, eng::MenuCallback enter) {
     const float midY = content->getContentSize().height / 2.0f;
-    content->addChild(MakeLabel(Text(row.titleKey), row.titleSize, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(Text(row.titleKey), row.titleSize, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY + 22.0f)),
                       1);
-    content->addChild(MakeLabel(Text(row.descKey), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(Text(row.descKey), 10, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY + 2.0f)),
                       1);
     std::string record;
@@ -182,7 +184,7 @@ void FillSpecialGameRow(eng::Node* content, float textX, const SpecialGameRow& r
         const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(row.leaderboard));
         if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
     }
-    content->addChild(MakeLabel(record, 10, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(record, 10, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY - 20.0f)),
                       1);
 

@@ -34,8 +34,14 @@ constexpr float kViewHeight = 255.0f;
 constexpr float kViewX = 2.0f;
 constexpr float kViewY = 48.0f;
 
+// Titles and values written on a row's light panel (captions sit on the dark buttons).
+const eng::Color3B kRowText(31, 41, 55);
+const eng::Color3B kRowValue(146, 64, 14);
+
 // The host's text for key; the key itself stands in when no default is given.
 std::string Text(const std::string& key, const std::string& defaultText = "");
+// "Lv.3" in the player's language.
+std::string LevelText(int level);
 
 // What the lists' handlers reach. The battle scene whenever it exists; the
 // active one only while it runs.

@@ -7,7 +7,9 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "engine/services/clock.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -107,7 +109,7 @@ void QuestManager::IncreaseQuestData(int mission) {
     QuestItem* item = GetQuestItem(mission);
     if (!IsKnown(item)) return;
     const int old = item->nNow;
-    item->nNow += 1;
+    item->nNow = AddCapped(item->nNow, 1);
     const int completed = item->nNow / item->nGoal;
     item->nRCnt = completed;
     if ((completed >= 1 && !item->bRewardOk) || completed != old / item->nGoal) {
@@ -126,18 +128,19 @@ void QuestManager::GetReward(eng::Ref* sender) {
     QuestItem* item = GetQuestItem(TagOf(sender));
     StatData* wallet = Wallet();
     if (!IsKnown(item) || !wallet || item->nRCnt <= 0) return;
-    const int pay = item->nRCnt * item->nRewardVal;
+    const int pay = MulCapped(item->nRCnt, item->nRewardVal);
     Game* game = BattleScene();
     if (PaysGems(item)) {
-        wallet->nGem += pay;
+        wallet->nGem = AddCapped(wallet->nGem, pay);
         if (game) game->UpdateGem();
     } else {
-        wallet->nDevil += pay;
+        wallet->nDevil = AddCapped(wallet->nDevil, pay);
         if (game) game->UpdateDevil();
     }
-    item->nNow -= item->nRCnt * item->nGoal;
+    item->nNow = AddCapped(item->nNow, -static_cast<long long>(item->nRCnt) * item->nGoal);
     item->nRCnt = 0;
     item->bRewardOk = false;
+    Application::SaveDataAll();  // a reward is paid once: stored before it is shown
     MakeQuestBlock(item);
     if (game) game->MakeMainBtn();
 }
@@ -150,7 +153,7 @@ bool QuestManager::IsRewardWaiting() const {
 }
 
 void QuestManager::CountForAchievement(int& counter, const int* thresholds, int count, int firstType) {
-    counter += 1;
+    counter = AddCapped(counter, 1);
     for (int i = 0; i < count; ++i) {
         if (counter == thresholds[i]) ClearAchieveDo(firstType + i);
     }

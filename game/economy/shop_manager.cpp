@@ -10,7 +10,9 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 #include "engine/services/message_box.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/list_blocks.h"
@@ -488,7 +490,8 @@ void ShopManager::TouchGemToDevil(eng::Ref*) {
         return;
     }
     wallet->nGem -= kExchangeGems;
-    wallet->nDevil += kExchangeGems;
+    wallet->nDevil = AddCapped(wallet->nDevil, kExchangeGems);
+    Application::SaveDataAll();
     RefreshGem();
     RefreshDevil();
     MakeGemToDevilBlock(m_List.Row(kTagGemToDevilBlock));
@@ -532,10 +535,10 @@ void ShopManager::GetEventDay7(eng::Ref*) {
         helperData->bShopF = true;
         return;
     }
-    wallet->nGem += kDay7Gems;
+    wallet->nGem = AddCapped(wallet->nGem, kDay7Gems);
     RefreshGem();
     helperData->b7E = true;
-    helperData->SaveData();
+    Application::SaveDataAll();  // a gift given once is stored before it is shown
     ShowTuto(KestuCommon::FormatText(Text("get_gem_video", "Get %d Gem"), std::to_string(kDay7Gems)), TALK_TYPE_GOD);
     if (m_List.IsShown()) MakeShopList();
 }
@@ -547,9 +550,11 @@ void ShopManager::RefreshRewardVideo() {
     if (!m_pShopData || !wallet) return;
     PlayEffect("btn1.wav");
     const VideoReward reward = GetVideoReward(KestuCommon::getInstance()->GetRandom(1, 1000));
-    (reward.gems ? wallet->nGem : wallet->nDevil) += reward.amount;
+    int& balance = reward.gems ? wallet->nGem : wallet->nDevil;
+    balance = AddCapped(balance, reward.amount);
     CoolTimeManager::getInstance()->StartCoolTime("AD_COOL");
     m_pShopData->bAdVideoOpen = false;
+    Application::SaveDataAll();
 
     GameHelper* helper = Helper();
     if (!helper->bBattleActive) return;
@@ -597,6 +602,8 @@ void ShopManager::CheckCoolTime() {
 void ShopManager::TurnAdsOff() { AdManager::getInstance()->TurnOffAds(); }
 
 void ShopManager::ShowGrantMessage(const std::string& text, int talker) {
+    // A grant is paid once: it reaches the store before the player hears of it.
+    Application::SaveDataAll();
     if (Game* game = BattleScene()) {
         game->ShowTuto(text, static_cast<TALK_TYPE>(talker), false);
         return;
@@ -613,7 +620,7 @@ void ShopManager::BuyDoneSkillPackage() {
     if (!m_pShopData || !wallet) return;
     TurnAdsOff();
     m_pShopData->bSkillPackage = true;
-    wallet->nGem += 200;
+    wallet->nGem = AddCapped(wallet->nGem, 200);
     RefreshGem();
     ShowGrantMessage(Text("start_done"), TALK_TYPE_MAN);
     AfterGrant();
@@ -625,8 +632,8 @@ void ShopManager::BuyDoneTenGemPackage() {
     TurnAdsOff();
     m_pShopData->bTenGemPackage = true;
     m_pShopData->nTenGemCnt = 1;
-    wallet->nGem += 123;
-    wallet->nDevil += 123;
+    wallet->nGem = AddCapped(wallet->nGem, 123);
+    wallet->nDevil = AddCapped(wallet->nDevil, 123);
     RefreshGem();
     RefreshDevil();
     ShowGrantMessage(KestuCommon::FormatText(Text("day10_reward", "%d Step"), std::to_string(m_pShopData->nTenGemCnt)),
@@ -640,7 +647,7 @@ void ShopManager::BuyDoneFiveMnsterPackage() {
     TurnAdsOff();
     m_pShopData->bFiveMnsterPackage = true;
     SkillManager::getInstance()->Open5MonsterByShop();
-    wallet->nGem += 700;
+    wallet->nGem = AddCapped(wallet->nGem, 700);
     RefreshGem();
     ShowGrantMessage(Text("five_done"), TALK_TYPE_SUMMON);
     AfterGrant();
@@ -650,7 +657,7 @@ void ShopManager::BuyDoneAdSkip() {
     AdData* ads = Ads();
     if (!m_pShopData || !ads) return;
     TurnAdsOff();
-    ads->nAdSkipCnt += kAdSkipPackage;
+    ads->nAdSkipCnt = AddCapped(ads->nAdSkipCnt, kAdSkipPackage);
     m_pShopData->bVideoNo = true;
     AdSkipBlock(m_List.Row(kTagAdSkipBlock));
     MakeVideoBlock(m_List.Row(kTagVideoBlock));

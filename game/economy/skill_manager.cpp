@@ -9,6 +9,7 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -58,8 +59,7 @@ bool IsAffordable(const MonsterItem* item) {
 // The price after a level-up from level: x 1.1 from an odd level, x 1.2 from an
 // even one, truncated. In integers, so 5 x 1.2 is 6 and never 5.999...
 int NextPrice(int price, int level) {
-    const long long grown = static_cast<long long>(price) * (level % 2 != 0 ? 11 : 12) / 10;
-    return static_cast<int>(std::min<long long>(grown, INT_MAX));
+    return AddCapped(0, static_cast<long long>(price) * (level % 2 != 0 ? 11 : 12) / 10);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void SkillManager::AllMonsterCoolTimeDo() {
         if (!item->bEnable || item->bBattle) continue;
         // A monster fallen in the summon game stays out of it.
         if (game->IsSummonGameHere() && item->bDie) continue;
-        if (!specialGame) item->nPastTime += 1;
+        if (!specialGame) item->nPastTime = AddCapped(item->nPastTime, 1);
         if (item->nPastTime < item->nCoolTime) continue;
         item->nPastTime = 0;
         item->bBattle = true;
@@ -260,11 +260,11 @@ void SkillManager::SkillLevelUp(eng::Ref* sender) {
     wallet->nGem -= item->nPrice;
     if (Game* game = BattleScene()) game->UpdateGem();
     const int level = item->nLevel;
-    item->nLevel = level + 1;
+    item->nLevel = AddCapped(level, 1);
     item->nPrice = NextPrice(item->nPrice, level);
     // The pool is refilled at the next summon or game reset.
-    item->nAtk = RoundWhole(item->nAtk * kLevelUpGrowth);
-    item->nMaxHP = RoundWhole(item->nMaxHP * kLevelUpGrowth);
+    item->nAtk = RoundWhole(MulCapped(item->nAtk, kLevelUpGrowth));
+    item->nMaxHP = RoundWhole(MulCapped(item->nMaxHP, kLevelUpGrowth));
     UpdateMonsterItem(item);
 }
 
@@ -389,9 +389,9 @@ void SkillManager::MakeSkillBlock(MonsterItem* item) {
                                      eng::Vec2(textX + 13.0f * i, midY + 24.0f)),
                           1);
     }
-    const std::string title = "Lv." + std::to_string(item->nLevel) + "  " +
+    const std::string title = LevelText(item->nLevel) + "  " +
                               Text("monster" + std::to_string(item->nMonster_id));
-    content->addChild(MakeLabel(title, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(title, 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY + 6.0f)),
                       1);
 
@@ -405,11 +405,11 @@ void SkillManager::MakeSkillBlock(MonsterItem* item) {
     }
     const float valueY = midY - 16.0f;
     content->addChild(MakeSprite("Mon_HP.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, valueY)), 1);
-    content->addChild(MakeLabel(hp, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(hp, 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX + 16.0f, valueY), true),
                       1);
     content->addChild(MakeSprite("Mon_ATK.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX + 100.0f, valueY)), 1);
-    content->addChild(MakeLabel(atk, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(atk, 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX + 116.0f, valueY), true),
                       1);
 
@@ -461,7 +461,7 @@ void SkillManager::MakeSummonBlock(int kind) {
     const float textX = 66.0f;
 
     if (kind == kKindOpenFifth) {
-        content->addChild(MakeLabel(Text("summon5"), 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+        content->addChild(MakeLabel(Text("summon5"), 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                     eng::Vec2(textX, midY)),
                           1);
         eng::Node* button = AddRowButton(content, true, "buy_btn.png", [this](eng::Ref* s) { OpenMonster(s); },
@@ -471,10 +471,10 @@ void SkillManager::MakeSummonBlock(int kind) {
     }
 
     const bool open = m_pSkillData->bMonsterOpen;
-    content->addChild(MakeLabel(Text(open ? "summon1_4" : "summon1_4_wait"), 12, eng::Color3B::WHITE,
+    content->addChild(MakeLabel(Text(open ? "summon1_4" : "summon1_4_wait"), 12, kRowText,
                                 eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, midY + 12.0f)),
                       1);
-    content->addChild(MakeLabel(Text("summon_change"), 10, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(Text("summon_change"), 10, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(textX, midY - 12.0f)),
                       1);
     eng::Node* button = AddRowButton(content, true, open ? "buy_btn.png" : "buy_btn_t.png",

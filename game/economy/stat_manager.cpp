@@ -11,6 +11,7 @@
 #include "engine/core/sprite.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -157,13 +158,13 @@ void StatManager::StatUp(eng::Ref* sender) {
 
     const int level = item->nLevel;
     if (level % 10 != 0) {
-        item->nVal += item->nUpVal;
+        item->nVal = AddCapped(item->nVal, item->nUpVal);
     } else {
-        item->nVal += 2.0 * item->nUpVal;
-        item->nUpVal = std::trunc(item->nUpVal * kUpValGrowth);
+        item->nVal = AddCapped(item->nVal, MulCapped(item->nUpVal, 2.0));
+        item->nUpVal = std::trunc(MulCapped(item->nUpVal, kUpValGrowth));
     }
-    item->nLevel = level + 1;
-    item->nPrice = RoundWhole(item->nPrice * kPriceGrowth);  // whole gold
+    item->nLevel = AddCapped(level, 1);
+    item->nPrice = RoundWhole(MulCapped(item->nPrice, kPriceGrowth));  // whole gold
     MakeStatBlock(type);
 }
 
@@ -173,8 +174,8 @@ void StatManager::ManWomanSkillCoolTimeCheck() {
     if (!m_pStatData || !Helper()->bBattleActive) return;
     const bool manWasOk = IsManSkillOk();
     const bool womanWasOk = IsWomanSkillOk();
-    m_pStatData->nManPastCoolTime = std::min(m_pStatData->nManPastCoolTime + 1, GetManSkillCoolTime());
-    m_pStatData->nWomanPastCoolTime = std::min(m_pStatData->nWomanPastCoolTime + 1, GetWomanSkillCoolTime());
+    m_pStatData->nManPastCoolTime = std::min(AddCapped(m_pStatData->nManPastCoolTime, 1), GetManSkillCoolTime());
+    m_pStatData->nWomanPastCoolTime = std::min(AddCapped(m_pStatData->nWomanPastCoolTime, 1), GetWomanSkillCoolTime());
     if (!manWasOk && IsManSkillOk()) SkillBecameReady(true);
     if (!womanWasOk && IsWomanSkillOk()) SkillBecameReady(false);
     // Not only on the change: a skill may come ready behind a window, or be
@@ -272,8 +273,8 @@ namespace {
 
 // 1..8, never the current one (a draw equal to it takes the next, 8 wrapping to 1).
 int DrawOtherThan(int current) {
-    int n = KestuCommon::getInstance()->GetRandom(1, 8);
-    if (n == current) n = n % 8 + 1;
+    int n = KestuCommon::getInstance()->GetRandom(1, StatData::kWeaponKinds);
+    if (n == current) n = n % StatData::kWeaponKinds + 1;
     return n;
 }
 
@@ -383,7 +384,8 @@ bool StatManager::IsOpenMonsterKills(long long kills) {
 
 void StatManager::CheckOpenMonster() {
     if (!m_pStatData) return;
-    const long long kills = static_cast<long long>(m_pStatData->nDestroyZ);
+    // A count past every window needs no exact cast (one beyond long long has none).
+    const long long kills = static_cast<long long>(std::min(m_pStatData->nDestroyZ, 4e18));
     if (!IsOpenMonsterKills(kills)) return;
     SkillManager::getInstance()->CheckOpenMonster(static_cast<int>(kills));
 }
@@ -482,8 +484,8 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
     if (!content) return;
     const float midY = content->getContentSize().height / 2.0f;
     const std::string title =
-        "Lv." + std::to_string(item->nLevel) + "  " + Text("stat" + std::to_string(static_cast<int>(type)));
-    content->addChild(MakeLabel(title, 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+        LevelText(item->nLevel) + "  " + Text("stat" + std::to_string(static_cast<int>(type)));
+    content->addChild(MakeLabel(title, 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY + 18.0f)),
                       1);
     AddPips(content, item->nLevel, eng::Vec2(64.0f, midY));
@@ -491,7 +493,7 @@ void StatManager::MakeStatBlock(STAT_TYPE type) {
     std::string value = KestuCommon::TransNumberPostfix(item->nVal);
     const double bonus = GetStatBonus(type);
     if (bonus > 0.0) value += " + " + KestuCommon::TransNumberPostfix(bonus);
-    content->addChild(MakeLabel(value, 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(value, 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY - 18.0f), true),
                       1);
 
@@ -518,19 +520,19 @@ void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
     const int step = logic->nGoldPer;
     const int next = GetNextGoldPer(step);
 
-    content->addChild(MakeLabel(Text("zombie_goldup"), 12, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(Text("zombie_goldup"), 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY + 16.0f)),
                       1);
     content->addChild(MakeSprite("coin_" + std::to_string(step) + ".png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                  eng::Vec2(64.0f, midY - 10.0f)),
                       1);
-    content->addChild(MakeLabel(std::to_string(step) + "G ->", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(std::to_string(step) + "G ->", 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(86.0f, midY - 10.0f), true),
                       1);
     content->addChild(MakeSprite("coin_" + std::to_string(next) + ".png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                  eng::Vec2(160.0f, midY - 10.0f)),
                       1);
-    content->addChild(MakeLabel(std::to_string(next) + "G", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeLabel(std::to_string(next) + "G", 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(182.0f, midY - 10.0f), true),
                       1);
     eng::Node* button = AddRowButton(content, true, "buy_btn.png", std::move(touch), 0);
@@ -550,10 +552,10 @@ void StatManager::MakeWeaponBlock(bool man) {
     auto weaponSprite = MakeSprite(picture, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(64.0f, midY));
     eng::Sprite* weaponNode = weaponSprite.get();
     content->addChild(weaponSprite, 1);
-    content->addChild(MakeLabel(Text((man ? "sword" : "magic") + std::to_string(weapon)), 12, eng::Color3B::WHITE,
+    content->addChild(MakeLabel(Text((man ? "sword" : "magic") + std::to_string(weapon)), 12, kRowText,
                                 eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(120.0f, midY + 14.0f)),
                       1);
-    content->addChild(MakeLabel(Text(man ? "sword_skill" : "magic_skill"), 10, eng::Color3B::WHITE,
+    content->addChild(MakeLabel(Text(man ? "sword_skill" : "magic_skill"), 10, kRowText,
                                 eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(120.0f, midY - 10.0f)),
                       1);
 

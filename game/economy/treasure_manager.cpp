@@ -13,6 +13,7 @@
 #include "game/app/application.h"
 #include "game/app/main_scene.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -135,15 +136,14 @@ bool TreasureManager::CanLevelUp(const TreasureItem* item) {
 int TreasureManager::NextPrice(int price) {
     // In integers, so 5 x 1.2 is 6 and never 5.999...; prices of the unlimited
     // treasures would pass the int range after about a hundred levels.
-    const long long grown = static_cast<long long>(price) * 12 / 10;
-    return static_cast<int>(std::min<long long>(grown, INT_MAX));
+    return AddCapped(0, static_cast<long long>(price) * 12 / 10);
 }
 
 const char* TreasureManager::DungeonCoolTime(int kind) { return kind == kKindFirst ? "TREA_COOL1" : "TREA_COOL2"; }
 
 void TreasureManager::LevelUp(TreasureItem* item) {
-    item->nNowLevel += 1;
-    item->nVal += item->nPlusVal;
+    item->nNowLevel = AddCapped(item->nNowLevel, 1);
+    item->nVal = AddCapped(item->nVal, item->nPlusVal);
     item->nPrice = NextPrice(item->nPrice);
 }
 
@@ -152,7 +152,7 @@ bool TreasureManager::FindOrLevelUp(TreasureItem* item) {
     const std::string name = TreasureName(item->nTreasure_id);
     if (!item->bEnable) {
         item->bEnable = true;
-        item->nNowLevel += 1;
+        item->nNowLevel = AddCapped(item->nNowLevel, 1);
         item->nPickNum = now;
         QuestManager::getInstance()->IncreaseTr();
         ShowTuto(KestuCommon::FormatText(Text("find_treasure_msg"), name), TALK_TYPE_TREASURE);
@@ -208,7 +208,8 @@ void TreasureManager::OpenDungeon(int kind) {
                                       : common->GetRandom(kLastUnlimitedId + 1, kTreasureCount);
     TreasureItem* item = GetTreasureItem(id);
     if (item && !FindOrLevelUp(item)) {
-        wallet->nDevil += kMaxedTreasureDevil;
+        wallet->nDevil = AddCapped(wallet->nDevil, kMaxedTreasureDevil);
+        Application::SaveDataAll();
         if (Game* game = BattleScene()) game->UpdateDevil();
         ShowTuto(Text("get_find_devil"), TALK_TYPE_TREASURE);
     }
@@ -363,7 +364,7 @@ void TreasureManager::MakeTreasureBlock(TreasureItem* item) {
     const float textX = 5.0f + frameSize.width + 5.0f;
     std::string title = "?????????????";
     if (found) {
-        title = "Lv." + std::to_string(item->nNowLevel);
+        title = LevelText(item->nNowLevel);
         if (!unlimited) title += " / " + std::to_string(item->nMaxLevel);
         title += "  " + TreasureName(id);
     }

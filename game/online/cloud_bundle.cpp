@@ -69,9 +69,18 @@ bool Application::LoadDataByCloud(const std::string& bundle) {
     }
     const std::vector<BundledRecord> records = BundledRecords();
     // All or nothing: half a cloud game mixed with half the local one is worse than either.
+    // Every member whole: a record with a member missing, of the wrong kind or
+    // out of range would play as nonsense (negative gems, missing pictures).
     for (const BundledRecord& entry : records) {
-        if (entry.record == nullptr || KestuCommon::GetDicFromDictionary(entry.key, dic.get()) == nullptr) {
+        const Dictionary* member = KestuCommon::GetDicFromDictionary(entry.key, dic.get());
+        if (entry.record == nullptr || member == nullptr) {
             eng::log("LoadDataByCloud: the bundle lacks record %s; nothing applied", entry.key.c_str());
+            return false;
+        }
+        const std::string problem = CheckRecordDictionary(entry.key, member);
+        if (!problem.empty()) {
+            eng::log("LoadDataByCloud: record %s of the bundle cannot be used (%s); nothing applied", entry.key.c_str(),
+                     problem.c_str());
             return false;
         }
     }

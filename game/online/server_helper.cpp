@@ -1,7 +1,5 @@
 #include "game/online/server_helper.h"
 
-#include <cJSON.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +11,9 @@
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
@@ -21,14 +21,13 @@
 #include "game/economy/stat_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/game_helper_data.h"
+#include "game/persistence/dictionary.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/persistence/stat_item.h"
 #include "game/ui/game_helper.h"
 
 namespace {
-
-using Json = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
 std::string Seconds() { return std::to_string(eng::Clock::now()); }
 
@@ -39,12 +38,6 @@ int GiftAmount(const std::string& text) {
         if (c < '0' || c > '9') return 0;
     }
     return std::atoi(text.c_str());
-}
-
-// Adds without overflowing the stored int.
-void AddClamped(int& balance, int amount) {
-    const long long sum = static_cast<long long>(balance) + amount;
-    balance = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
 }
 
 }  // namespace
@@ -94,14 +87,16 @@ void ServerHelper::InsertUserData() {
 
 void ServerHelper::RequestServer(const std::string& url, const std::string& body, const std::string& kind) {
     if (url.empty()) {
-        // No server in this build: answered at once as a request that got no reply.
-        eng::log("ServerHelper: no game server address is set; %s runs offline", kind.c_str());
+        // No server is set: answered at once as a request that got no reply.
+        if (!offlineSaid_) eng::log("ServerHelper: no game server address is set; the game runs offline");
+        offlineSaid_ = true;
         eng::HttpResponse none;
         none.tag = kind;
         none.error = "no game server address";
         onHttpRequestCompleted(nullptr, none);
         return;
     }
+    offlineSaid_ = false;
     eng::HttpClient& client = eng::HttpClient::instance();
     // The singleton is never released, so the callback may hold it.
     client.post(url, body, kind,
@@ -131,13 +126,13 @@ void ServerHelper::ControllServerData(const std::string& kind, long status, cons
 }
 
 void ServerHelper::ApplyServerTime(const std::string& body) {
-    Json json(cJSON_ParseWithLength(body.data(), body.size()), &cJSON_Delete);
-    const cJSON* reply = json.get();
-    const cJSON* currentTime = cJSON_IsObject(reply) ? cJSON_GetObjectItemCaseSensitive(reply, "currentTime") : nullptr;
+    // Exactly one JSON object: a reply cut short or with anything after it is no reply.
+    eng::RefPtr<Dictionary> reply = DictionaryFromJson(body);
+    const DicValue* currentTime = reply ? reply->find("currentTime") : nullptr;
     CoolTimeManager* coolTime = CoolTimeManager::getInstance();
-    // Seconds since the epoch: a number no clock can show is no time at all.
-    constexpr double kLatestTime = 1e15;
-    if (!cJSON_IsNumber(currentTime) || !(std::fabs(currentTime->valuedouble) < kLatestTime)) {
+    // Whole seconds after 1970 that a clock can show (up to the end of 9999).
+    const double seconds = currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0;
+    if (!(seconds > 0) || seconds != std::floor(seconds) || !eng::Clock::InRange(seconds)) {
         // Without the server's clock the reply cannot anchor anything.
         eng::log("ServerHelper: CHK_TIME reply is not a time reply (%zu bytes); running on device time", body.size());
         GameHelper::getInstance()->bServerReached = false;
@@ -145,10 +140,10 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
         return;
     }
 
-    const cJSON* adType = cJSON_GetObjectItemCaseSensitive(reply, "adtype");
-    if (cJSON_IsNumber(adType)) AdManager::getInstance()->SetAdType(adType->valueint);
+    const DicValue* adType = reply->find("adtype");
+    if (adType && adType->is(DicValue::Kind::Number)) AdManager::getInstance()->SetAdType(adType->intValue());
 
-    const int64_t serverTime = static_cast<int64_t>(currentTime->valuedouble);
+    const int64_t serverTime = static_cast<int64_t>(seconds);
     coolTime->SetTimeServerGap(static_cast<long>(serverTime));
     GameHelper::getInstance()->bServerReached = true;
 
@@ -161,8 +156,8 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
         coolTime->AdjustCoolTime();
     }
 
-    const cJSON* gift = cJSON_GetObjectItemCaseSensitive(reply, "gift");
-    if (cJSON_IsString(gift) && gift->valuestring != nullptr) ApplyGift(gift->valuestring);
+    const DicValue* gift = reply->find("gift");
+    if (gift && gift->is(DicValue::Kind::String)) ApplyGift(gift->stringValue());
 }
 
 void ServerHelper::ApplyGift(const std::string& gift) {
@@ -189,15 +184,17 @@ void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
     const std::string amountText = std::to_string(amount);
     std::string text;
     if (kind == "Gem") {
-        AddClamped(stat->nGem, amount);
+        stat->nGem = AddCapped(stat->nGem, amount);
         text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("iap_money_done", "Get %s Gems!"), amountText);
     } else if (kind == "Devil") {
-        AddClamped(stat->nDevil, amount);
+        stat->nDevil = AddCapped(stat->nDevil, amount);
         text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("ger_reward_devil", "ger_reward_devil"),
                                        amountText);
     } else {
         return;
     }
+    // The server sends a gift once: it is stored before the player is told.
+    Application::SaveDataAll();
 
     GameHelper* helper = GameHelper::getInstance();
     if (Game* game = helper->pGame) {

@@ -6,9 +6,9 @@
 // the background). Both are form-encoded POSTs through eng::HttpClient; the
 // replies come back on the main thread and are told apart by the request tag.
 //
-// The server's base address is GameLinks::gameServer. Empty means this build
-// has no game server: every time request fails at once and the game runs on
-// device time, sending no progress.
+// The server's base address is GameLinks::gameServer (the desktop programs set
+// it from --server or ZD_GAME_SERVER). Empty means no game server: every time
+// request fails at once and the game runs on device time, sending no progress.
 #include <cstdint>
 #include <string>
 
@@ -53,4 +53,6 @@ private:
     // "adskip", a package name, "Gem_<n>" or "Devil_<n>"; "NO" or anything else grants nothing.
     static void ApplyGift(const std::string& gift);
     static void ApplyCurrencyGift(const std::string& kind, int amount);
+
+    bool offlineSaid_ = false;  // the missing address is logged once until a server is used
 };

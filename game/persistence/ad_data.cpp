@@ -6,5 +6,5 @@ void AdData::Members(MemberIO& io) {
     io("nAdcnt", nAdcnt);
     io("Ad_Show_Ok", Ad_Show_Ok);
     io("ShowOfferWall", ShowOfferWall);
-    io("nAdSkipCnt", nAdSkipCnt);
+    io("nAdSkipCnt", nAdSkipCnt, 0);
 }

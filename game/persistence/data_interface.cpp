@@ -77,8 +77,40 @@ void BaseData::DicToData() {
         eng::messageBox("Call LoadData before call DicToData", "Error");
         return;
     }
+    MemberIO::Context context(strSaveKey);
     MemberIO io = MemberIO::Reader(pDataDic.get());
     Members(io);
+}
+
+std::string BaseData::CheckMembers(const Dictionary* dic) {
+    if (!dic) return "not a JSON object";
+    std::string problem;
+    MemberIO io = MemberIO::Checker(dic, &problem);
+    Members(io);
+    const DicValue* stamp = dic->find(kTimeFlag);
+    if (problem.empty() && stamp && !stamp->is(DicValue::Kind::Number)) problem = std::string(kTimeFlag) + ": not a number";
+    return problem;
+}
+
+std::unique_ptr<BaseData> MakeRecord(const std::string& key) {
+    if (key == KEY_GAMEHELPER_DATA) return std::make_unique<GameHelperData>();
+    if (key == KEY_COOLTIME_DATA) return std::make_unique<CoolTimeData>();
+    if (key == KEY_MONEY_DATA) return std::make_unique<MoneyData>();
+    if (key == KEY_AD_DATA) return std::make_unique<AdData>();
+    if (key == KEY_SCORE_DATA) return std::make_unique<ScoreData>();
+    if (key == KEY_QUEST_DATA) return std::make_unique<QuestData>();
+    if (key == KEY_STAT_DATA) return std::make_unique<StatData>();
+    if (key == KEY_TREASURE_DATA) return std::make_unique<TreasureData>();
+    if (key == KEY_SKILL_DATA) return std::make_unique<SkillData>();
+    if (key == KEY_SHOP_DATA) return std::make_unique<ShopData>();
+    if (key == KEY_GAMELOGIC_DATA) return std::make_unique<GameLogicData>();
+    return nullptr;
+}
+
+std::string CheckRecordDictionary(const std::string& key, const Dictionary* dic) {
+    std::unique_ptr<BaseData> record = MakeRecord(key);
+    if (!record) return "no record is saved under " + key;
+    return record->CheckMembers(dic);
 }
 
 void BaseData::DataToDic() {

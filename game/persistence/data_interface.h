@@ -1,6 +1,7 @@
 #pragma once
 // The contract of every stored record, and the plumbing the eleven records share.
 // Including this header gives every record class.
+#include <memory>
 #include <string>
 
 #include "engine/core/ref.h"
@@ -42,6 +43,10 @@ public:
     std::string DataToString() override;
     void DicToData() override;
     void DataToDic() override;
+
+    // Why dic cannot be this record's stored form: the first member that is
+    // missing, of the wrong kind or out of range; empty when it is whole.
+    std::string CheckMembers(const Dictionary* dic);
 
     const std::string& GetSaveKey() const { return strSaveKey; }
     // Null until LoadData.
@@ -86,3 +91,8 @@ protected:
 #include "game/persistence/skill_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/persistence/treasure_data.h"
+
+// A fresh record of the one saved under key (null for an unknown key).
+std::unique_ptr<BaseData> MakeRecord(const std::string& key);
+// BaseData::CheckMembers of the record saved under key.
+std::string CheckRecordDictionary(const std::string& key, const Dictionary* dic);

@@ -44,13 +44,17 @@ void WriteEncoded(const std::string& key, const std::string& text) {
     Store().flush();
 }
 
-// Keeps the first unreadable text of a key until someone deals with it.
+// Keeps every unreadable text of a key, each under a key of its own
+// (key_UNREADABLE, then key_UNREADABLE_2, _3...), so no damage overwrites another.
 void KeepUnreadable(const std::string& key, const std::string& stored) {
-    const std::string backupKey = key + UNREADABLE_KEY_SUFFIX;
-    if (Store().hasKey(backupKey)) {
-        eng::log("Stored record %s cannot be read (%zu bytes); an earlier copy is already kept in %s", key.c_str(),
-                 stored.size(), backupKey.c_str());
-        return;
+    std::string backupKey = key + UNREADABLE_KEY_SUFFIX;
+    for (int n = 2; Store().hasKey(backupKey); ++n) {
+        if (Store().getString(backupKey) == stored) {
+            eng::log("Stored record %s cannot be read (%zu bytes); this text is already kept in %s", key.c_str(),
+                     stored.size(), backupKey.c_str());
+            return;
+        }
+        backupKey = key + UNREADABLE_KEY_SUFFIX + "_" + std::to_string(n);
     }
     Store().setString(backupKey, stored);
     Store().flush();
@@ -92,3 +96,10 @@ std::string GameData::GetDataStr(const std::string& key) {
 void GameData::BeginSaveAll() { Store().beginBatch(); }
 
 bool GameData::EndSaveAll() { return Store().commitBatch(); }
+
+std::string GameData::DamagedStoreCopy() {
+    const auto& recovery = Store().recovery();
+    if (!recovery) return "";
+    const size_t slash = recovery->damagedCopy.rfind('/');
+    return slash == std::string::npos ? recovery->damagedCopy : recovery->damagedCopy.substr(slash + 1);
+}

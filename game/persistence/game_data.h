@@ -23,7 +23,8 @@ extern const std::string KEY_NODATA;          // "NODATA"
 // The eleven keys in load order, which is also the save-all order.
 extern const std::string* const SAVE_KEYS_IN_LOAD_ORDER[11];
 
-// An unreadable stored text is kept under its key plus this suffix.
+// An unreadable stored text is kept under its key plus this suffix (and "_2",
+// "_3"... for later ones).
 extern const std::string UNREADABLE_KEY_SUFFIX;  // "_UNREADABLE"
 
 class GameData {
@@ -33,8 +34,8 @@ public:
     // True when the key holds a record (not the marker, not nothing).
     bool IsInitData(const std::string& key);
     // The stored record as a new dictionary, or null when its text is not a JSON
-    // object. An unreadable text is first copied to key + UNREADABLE_KEY_SUFFIX
-    // (unless a copy is already kept there) and logged.
+    // object. An unreadable text is first copied to a backup key of its own
+    // (key + UNREADABLE_KEY_SUFFIX, numbered from the second on) and logged.
     eng::RefPtr<Dictionary> LoadData(const std::string& key);
     // Prints, encodes, writes and flushes (inside a save-all: commits with it).
     // When the host cannot encode, nothing is written and the stored record stays.
@@ -49,6 +50,10 @@ public:
     // Nested pairs join the outermost. EndSaveAll is false when the commit failed.
     static void BeginSaveAll();
     static bool EndSaveAll();
+
+    // The file name the damaged store was moved to when this launch had to start
+    // a fresh one (with what could be read of the old); empty otherwise.
+    static std::string DamagedStoreCopy();
 
 private:
     GameData() = default;

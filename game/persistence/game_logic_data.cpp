@@ -3,8 +3,8 @@
 #include "game/persistence/record_io.h"
 
 void GameLogicData::Members(MemberIO& io) {
-    io("nStage", nStage);
-    io("nBestStage", nBestStage);
+    io("nStage", nStage, 1);
+    io("nBestStage", nBestStage, 1);
     io("nStageZombieNum", nStageZombieNum);
     io("nPointZombie", nPointZombie);
     io("nStagePointType", nStagePointType);

@@ -2,6 +2,8 @@
 // Internal to the records: one list of a record's members drives both reading
 // and writing, so the two directions cannot drift apart.
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -10,33 +12,78 @@
 #include "game/persistence/dictionary.h"
 
 // Reads members into fields (missing or mistyped members give the accessors'
-// missing results) or writes fields into members, in the order visited.
+// missing results), writes fields into members, or checks that a dictionary
+// carries every member of the right kind and in range, in the order visited.
+// A number read from outside is brought into its member's range (logged); a
+// check refuses it instead.
 class MemberIO {
 public:
-    static MemberIO Reader(const Dictionary* dic) { return MemberIO(nullptr, dic); }
-    static MemberIO Writer(Dictionary* dic) { return MemberIO(dic, nullptr); }
+    static MemberIO Reader(const Dictionary* dic) { return MemberIO(nullptr, dic, nullptr); }
+    static MemberIO Writer(Dictionary* dic) { return MemberIO(dic, nullptr, nullptr); }
+    // *problem gets the first fault found ("nGem: -5 is below 0"); it stays
+    // empty when the dictionary is whole.
+    static MemberIO Checker(const Dictionary* dic, std::string* problem) { return MemberIO(nullptr, dic, problem); }
 
-    void operator()(const char* key, int& value);
-    void operator()(const char* key, double& value);
+    void operator()(const char* key, int& value, int least = INT_MIN, int most = INT_MAX);
+    void operator()(const char* key, double& value, double least = -DBL_MAX, double most = DBL_MAX);
     void operator()(const char* key, bool& value);
     void operator()(const char* key, std::string& value);
     // A member that is written with a fixed value and never read back.
     void Constant(const char* key, int value);
 
-    template <class ItemList>
-    void List(const char* key, ItemList& list, eng::RefPtr<DicArray> (*toArray)(const ItemList&),
-              ItemList (*fromArray)(const DicArray*)) {
+    template <class Item>
+    void List(const char* key, std::vector<eng::RefPtr<Item>>& list,
+              eng::RefPtr<DicArray> (*toArray)(const std::vector<eng::RefPtr<Item>>&),
+              std::vector<eng::RefPtr<Item>> (*fromArray)(const DicArray*)) {
         if (out_) {
             KestuCommon::SetArrayForDictionary(key, toArray(list).get(), out_);
+        } else if (problem_) {
+            CheckList<Item>(key);
         } else {
             list = fromArray(KestuCommon::GetArrayFromDictionary(key, in_));
         }
     }
 
+    // Names the record being read in the log lines of values brought into range.
+    class Context {
+    public:
+        explicit Context(const std::string& record);
+        ~Context();
+        Context(const Context&) = delete;
+        Context& operator=(const Context&) = delete;
+
+    private:
+        std::string previous_;
+    };
+
 private:
-    MemberIO(Dictionary* out, const Dictionary* in) : out_(out), in_(in) {}
+    MemberIO(Dictionary* out, const Dictionary* in, std::string* problem) : out_(out), in_(in), problem_(problem) {}
+    // The member's number when the check can go on with it, else null (fault noted).
+    const DicValue* CheckMember(const char* key, int kind);
+    void CheckNumber(const char* key, double least, double most);
+    void Fault(const std::string& what);
+
+    template <class Item>
+    void CheckList(const char* key) {
+        const DicValue* member = CheckMember(key, static_cast<int>(DicValue::Kind::Array));
+        if (!member) return;
+        for (const DicValue& element : member->arrayValue()->items()) {
+            if (!problem_->empty()) return;
+            if (!element.dicValue()) {
+                Fault(std::string(key) + ": an element is not an object");
+                return;
+            }
+            std::string inner;
+            MemberIO check = Checker(element.dicValue(), &inner);
+            eng::RefPtr<Item> item = Item::create();
+            item->Members(check);
+            if (!inner.empty()) Fault(std::string(key) + "." + inner);
+        }
+    }
+
     Dictionary* out_;
     const Dictionary* in_;
+    std::string* problem_;
 };
 
 template <class Item>

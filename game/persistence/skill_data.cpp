@@ -8,8 +8,8 @@ void MonsterItem::Members(MemberIO& io) {
     io("nMonster_id", nMonster_id);
     io("nPick_id", nPick_id);
     io("strMonsterImg", strMonsterImg);
-    io("nLevel", nLevel);
-    io("nPrice", nPrice);
+    io("nLevel", nLevel, 1);
+    io("nPrice", nPrice, 0);
     io("nMaxHP", nMaxHP);
     io("nNowHP", nNowHP);
     io("nAtk", nAtk);

@@ -6,10 +6,10 @@ eng::RefPtr<StatItem> StatItem::create() { return eng::RefPtr<StatItem>(new Stat
 
 void StatItem::Members(MemberIO& io) {
     io("nStat_id", nStat_id);
-    io("nLevel", nLevel);
+    io("nLevel", nLevel, 1);
     io("nPriceType", nPriceType);
-    io("nVal", nVal);
-    io("nPrice", nPrice);
+    io("nVal", nVal, 0.0);
+    io("nPrice", nPrice, 0.0);
 }
 
 StatItemList StatData::MakeStatList() {
@@ -43,12 +43,12 @@ eng::RefPtr<DicArray> StatData::ArrayToDicForStatItem(const StatItemList& list) 
 StatItemList StatData::DicToArrayForStatItem(const DicArray* array) { return ArrayToItems<StatItem>(array); }
 
 void StatData::Members(MemberIO& io) {
-    io("nDestroyZ", nDestroyZ);
-    io("nGem", nGem);
-    io("nDevil", nDevil);
-    io("nGold", nGold);
-    io("nSelSword", nSelSword);
-    io("nSelMagic", nSelMagic);
+    io("nDestroyZ", nDestroyZ, 0.0);
+    io("nGem", nGem, 0);
+    io("nDevil", nDevil, 0);
+    io("nGold", nGold, 0.0);
+    io("nSelSword", nSelSword, 1, kWeaponKinds);
+    io("nSelMagic", nSelMagic, 1, kWeaponKinds);
     io("nManPastCoolTime", nManPastCoolTime);
     io("nWomanPastCoolTime", nWomanPastCoolTime);
     io("nMaxCoin", nMaxCoin);

@@ -9,6 +9,9 @@ class StatData : public DataRecord<StatData> {
 public:
     explicit StatData(std::string key = KEY_STAT_DATA) : DataRecord(std::move(key)) {}
 
+    // Swords and magics the heroes can hold ("nSelSword", "nSelMagic": 1..8).
+    static constexpr int kWeaponKinds = 8;
+
     double nDestroyZ = 0;
     int nGem = 0;
     int nDevil = 0;

@@ -7,8 +7,8 @@ eng::RefPtr<TreasureItem> TreasureItem::create() { return eng::RefPtr<TreasureIt
 void TreasureItem::Members(MemberIO& io) {
     io("nTreasure_id", nTreasure_id);
     io("nMaxLevel", nMaxLevel);
-    io("nNowLevel", nNowLevel);
-    io("nPrice", nPrice);
+    io("nNowLevel", nNowLevel, 0);
+    io("nPrice", nPrice, 0);
     io("strTreasure_type", strTreasure_type);
     io("nPlusVal", nPlusVal);
     io("nVal", nVal);

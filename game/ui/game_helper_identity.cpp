@@ -4,7 +4,9 @@
 
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
+#include "game/app/application.h"
 #include "game/battle/game.h"
+#include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/shop_manager.h"
@@ -22,8 +24,6 @@ namespace {
 constexpr int kTenGemDays = 10;
 constexpr int kTenGemReward = 123;
 constexpr int kFreeRunGamesPerDay = 3;
-
-int AddCapped(int value, int add) { return value > INT_MAX - add ? INT_MAX : value + add; }
 
 // prefix + a random 40..50 + the clock + a random 1..10.
 std::string NewUserId(const char* prefix = "C_brane_") {
@@ -61,6 +61,7 @@ void GameHelper::CheckDay() {
         if (shop->nTenGemCnt <= kTenGemDays && wallet != nullptr) {
             wallet->nGem = AddCapped(wallet->nGem, kTenGemReward);
             wallet->nDevil = AddCapped(wallet->nDevil, kTenGemReward);
+            Application::SaveDataAll();
             if (game != nullptr) {
                 game->UpdateGem();
                 game->UpdateDevil();

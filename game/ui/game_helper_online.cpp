@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/services/log.h"
+#include "engine/services/message_box.h"
 #include "game/app/application.h"
 #include "game/app/intro.h"
 #include "game/app/main_scene.h"
@@ -174,7 +175,12 @@ void GameHelper::CheckLoadDataForCloud() {
 void GameHelper::LoadDataSuccess() {
     const std::string bundle = host::current().LoadDataSuccess().value_or("0");
     if (bundle == "nothing_data") return;
-    if (!Application::LoadDataByCloud(bundle)) return;
+    if (!Application::LoadDataByCloud(bundle)) {
+        eng::messageBox(KestuCommon::GetStringFromKey("cloud_load_fail",
+                                                      "The saved game in the cloud cannot be used. Nothing was changed."),
+                        KestuCommon::GetStringFromKey("notify", "Notify"));
+        return;
+    }
     Application::InitSetting();
     eng::Director::getInstance()->replaceScene(Intro::createScene());
 }

@@ -55,6 +55,8 @@ eng::RefPtr<eng::Label> MakeLabel(const std::string& text, float size, const eng
 }
 
 // A label centred on a node at a height of its own.
+const eng::Color3B kDarkTitle(31, 41, 55);
+
 eng::Label* AddLabel(eng::Node* parent, const std::string& text, float size, float y,
                      const eng::Color3B& color = eng::Color3B::WHITE, const eng::Size& box = eng::Size::ZERO) {
     auto label = MakeLabel(text, size, box);
@@ -184,7 +186,7 @@ void GameHelper::PausePopup(eng::Node* node, bool finish) {
     ShowMiddleAdUnder(panel);
     const float width = panel->getContentSize().width;
 
-    AddLabel(panel, finish ? "Finish" : "Pause", 19, 479);
+    AddLabel(panel, finish ? Text("finish_title", "Finish") : Text("pause_title", "Pause"), 19, 479);
 
     auto review = MakeButton("Review_Bt.png", "Review_Bt.png", [this](eng::Ref* s) { GoReview(s); });
     auto more = MakeButton("Moregame_Bt.png", "Moregame_Bt.png", [this](eng::Ref* s) { GoCrossGame(s); });
@@ -249,8 +251,8 @@ void GameHelper::SettingPopup(eng::Node* node) {
     ShowMiddleAdUnder(panel);
     const float width = panel->getContentSize().width;
 
-    AddLabel(panel, "Setting", 19, 479);
-    AddLabel(panel, "ID < " + GetUserId() + " >", 10, 449, eng::Color3B::BLACK);
+    AddLabel(panel, Text("setting_title", "Setting"), 19, 479);
+    AddLabel(panel, KestuCommon::FormatText(Text("player_id", "ID < %s >"), GetUserId()), 10, 449, eng::Color3B::BLACK);
 
     auto sound = MakeButton("Sound_Bt.png", "Sound_Bt.png", [this](eng::Ref* s) { SoundOnOff(s); }, false);
     auto review = MakeButton("Review_Bt.png", "Review_Bt.png", [this](eng::Ref* s) { GoReview(s); });
@@ -331,7 +333,7 @@ void GameHelper::SelectPopup(eng::Node* node, const std::string& text, bool paus
     dimmer->addChild(box, 0, kTagSelect);
     const float width = box->getContentSize().width;
 
-    AddLabel(box.get(), Text("notify"), 22, 158);
+    AddLabel(box.get(), Text("notify"), 22, 158, kDarkTitle);  // on the light message box
     AddLabel(box.get(), text, 14, 62, eng::Color3B::BLACK, eng::Size(260, 100));
 
     if (second) {
@@ -470,7 +472,7 @@ void GameHelper::CloudPopup(eng::Node* node) {
     eng::Sprite* panel = AddServicePanel(node);
     const float width = panel->getContentSize().width;
 
-    AddLabel(panel, "Cloud Save", 20, 477);
+    AddLabel(panel, Text("cloud_title", "Cloud Save"), 20, 477);
 
     auto save = MakeButton("Android_cloud_up_btn.png", "Android_cloud_up_btn.png",
                            [this](eng::Ref* s) { GoSaveCloud(s); }, false);
@@ -480,7 +482,7 @@ void GameHelper::CloudPopup(eng::Node* node) {
     AddCaption(load.get(), Text("load_cloud"), 9, kServiceCaption, 10.5f);
     PlaceRow({save.get(), load.get()}, width, 331, 13);
 
-    auto signIn = MakeSignInButton(this, isSignInGooglePlus() ? "Log Out" : "Sign In", width);
+    auto signIn = MakeSignInButton(this, isSignInGooglePlus() ? Text("logout", "Log Out") : Text("sign_in", "Sign In"), width);
     auto close = MakeCloseX(this);
     AddMenu(panel, {save.get(), load.get(), signIn.get(), close.get()});
     bPopupOpen = true;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +15,13 @@
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/scene_view.h"
+#include "apps/zombie-defence/notice_view.h"
 #include "apps/zombie-defence/script.h"
 #include "cJSON.h"
+#include "game/persistence/save_file.h"
+#include "host/base64.h"
+#include "host/desktop_host.h"
+#include "tests/app/program_run.h"
 #include "tests/persistence/store_fixture.h"
 
 namespace {
@@ -30,8 +40,9 @@ TEST(OptionsTest, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--seconds", "2.5", "--data-dir", "/tmp/x", "--seed", "42", "--clock",
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
-                       "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--autoplay", "engaged",
-                       "--report", "r.csv"},
+                       "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
+                       "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud", "--summary",
+                       "--verbose", "--autoplay", "engaged", "--report", "r.csv"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -48,6 +59,11 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_DOUBLE_EQ(o.speed, 4);
     EXPECT_EQ(o.autoplay, "engaged");
     EXPECT_EQ(o.reportPath, "r.csv");
+    EXPECT_EQ(o.server, "https://zd.example.com/");
+    EXPECT_EQ(o.serverCa, "ca.pem");
+    EXPECT_EQ(o.hostFaults, "sign-in,cloud");
+    EXPECT_TRUE(o.summary);
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(OptionsTest, RefusesWhatItCannotRead) {
@@ -56,6 +72,7 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         {"--seed", "-3"},       {"--seed", "1.5"},    {"--clock", "soon"},  {"--speed", "0"},
         {"--headless=yes"},     {"--data-dir", ""},   {"headless"},         {"--seed", "99999999999"},
         {"--autoplay", "lazy"}, {"--autoplay"},       {"--report", ""},
+        {"--host-faults", "wifi"}, {"--server"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -67,6 +84,57 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
     }
 }
 
+TEST(OptionsTest, TheServerOptionWinsOverTheEnvironmentAndNeedsHttpsOffLoopback) {
+    struct Case {
+        std::string option;
+        const char* environment;
+        std::string chosen;  // empty: refused, unless the option and the environment are empty too
+    };
+    const std::vector<Case> cases = {
+        {"", nullptr, ""},
+        {"https://games.example.com/zd", "https://env.example.com/", "https://games.example.com/zd/"},
+        {"", "https://env.example.com/api/", "https://env.example.com/api/"},
+        {"http://127.0.0.1:8080", nullptr, "http://127.0.0.1:8080/"},
+        {"HTTP://localhost:1/", nullptr, "HTTP://localhost:1/"},
+        {"http://[::1]:9/", nullptr, "http://[::1]:9/"},
+        {"http://games.example.com/", nullptr, ""},
+        {"http://127.0.0.1.example.com/", nullptr, ""},
+        {"http://128.0.0.1/", nullptr, ""},
+        {"", "http://10.0.0.2:80/", ""},
+        {"ftp://127.0.0.1/", nullptr, ""},
+        {"https://user:secret@games.example.com/", nullptr, ""},
+        {"https://games.example.com/?x=1", nullptr, ""},
+        {"https:///path", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.server = c.option;
+        std::string error;
+        const bool wanted = !c.chosen.empty() || (c.option.empty() && c.environment == nullptr);
+        EXPECT_EQ(ChooseServer(&o, c.environment, &error), wanted) << c.option << " " << error;
+        if (wanted) {
+            EXPECT_EQ(o.server, c.chosen);
+        } else {
+            EXPECT_NE(error.find(c.option.empty() ? kServerEnv : "--server"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret"), std::string::npos) << "a password is never repeated";
+        }
+    }
+}
+
+TEST(OptionsTest, HostFaultsComeFromAListOrAFile) {
+    const std::string path = testing::TempDir() + "/faults.txt";
+    std::ofstream(path) << "no-video\n\ncloud  \n";
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--host-faults", "@" + path}, &o, &error)) << error;
+    EXPECT_EQ(o.hostFaults, "no-video,cloud");
+    std::ofstream(path) << "no-video\nwifi\n";
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path}, &o, &error));
+    EXPECT_NE(error.find("wifi"), std::string::npos) << error;
+    EXPECT_FALSE(Parse({"--host-faults", "@" + path + ".missing"}, &o, &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
 TEST(ScriptTest, ReadsEventsInTimeOrder) {
     Script script;
     std::string error;
@@ -76,16 +144,41 @@ TEST(ScriptTest, ReadsEventsInTimeOrder) {
                              "1.5 touch 100 450   # a tap\n"
                              "3 clock -60\n"
                              "3 background\n"
+                             "3.5 screenshot shots/a.png\n"
                              "4 foreground\n",
                              &error))
         << error;
     using K = ScriptStep::Kind;
     std::vector<K> kinds;
     for (const auto& s : script.Steps()) kinds.push_back(s.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::TouchBegan, K::TouchEnded, K::Back, K::Clock, K::Background, K::Foreground}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::TouchBegan, K::TouchEnded, K::Back, K::Clock, K::Background, K::Screenshot,
+                                     K::Foreground}));
     EXPECT_EQ(script.Steps()[0].x, 100);
     EXPECT_EQ(script.Steps()[0].y, 450);
     EXPECT_EQ(script.Steps()[3].delta, -60);
+    EXPECT_EQ(script.Steps()[5].file, "shots/a.png");
+    ASSERT_NE(script.FirstScreenshot(), nullptr);
+    EXPECT_EQ(script.FirstScreenshot()->line, 7);
+}
+
+TEST(ScriptTest, ScreenshotStepsGoToTheShooterInTurn) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("1 screenshot a.png\n1 screenshot b.png\n2 screenshot c.png\n", &error)) << error;
+    EXPECT_EQ(script.LastScreenshot()->file, "c.png");
+    std::vector<std::string> taken;
+    const Script::Shooter shoot = [&](const ScriptStep& step) {
+        taken.push_back(step.file);
+        return step.file != "b.png";
+    };
+    EXPECT_FALSE(script.RunDue(1.0, nullptr, shoot)) << "b.png failed";
+    EXPECT_EQ(taken, (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_TRUE(script.RunDue(2.0, nullptr, shoot));
+    EXPECT_TRUE(script.Done());
+    // With nobody to take it, a screenshot fails rather than passing unseen.
+    Script lone;
+    ASSERT_TRUE(lone.Parse("0 screenshot x.png\n", &error));
+    EXPECT_FALSE(lone.RunDue(0.0, nullptr));
 }
 
 TEST(ScriptTest, ADragMovesTheFingerFrameByFrame) {
@@ -99,6 +192,58 @@ TEST(ScriptTest, ADragMovesTheFingerFrameByFrame) {
     EXPECT_EQ(steps.back().kind, ScriptStep::Kind::TouchEnded);
     EXPECT_EQ(steps.back().x, 150);
     EXPECT_NEAR(steps.back().at, 1.25, 1e-9);
+}
+
+TEST(OptionsTest, TheClockStaysWithinTheYears1970To9999) {
+    struct Case {
+        const char* clock;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0", true},           {"-1", false},          {"1", true},
+        {"253402300799", true}, {"253402300798", true}, {"253402300800", false},
+        {"9223372036854775807", false}, {"1e300", false}, {"inf", false}, {"nan", false},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(Parse({"--clock", c.clock}, &o, &error), c.accepted) << c.clock;
+        if (c.accepted) {
+            EXPECT_EQ(o.clock, std::stoll(c.clock));
+        }
+    }
+}
+
+TEST(ScriptTest, ClockStepsMayNotLeaveTheYears1970To9999) {
+    struct Case {
+        int64_t start;
+        const char* text;
+        bool accepted;
+    };
+    // Game time moves the clock too: a step at 10 s starts from start + 10.
+    const Case cases[] = {
+        {1700000000, "1 clock +3600\n", true},
+        {1700000000, "0 clock -1700000000\n", true},
+        {1700000000, "0 clock -1700000001\n", false},
+        {1700000000, "10 clock -1700000010\n", true},
+        {1700000000, "10 clock -1700000011\n", false},
+        {0, "0 clock +253402300799\n", true},
+        {0, "0 clock +253402300800\n", false},
+        {1700000000, "1 clock +1e300\n", false},
+        {1700000000, "1 clock -1e300\n", false},
+        // Steps add up: each is fine alone, the second passes 9999.
+        {1700000000, "1 clock +250000000000\n2 clock +3000000000\n", false},
+        {1700000000, "1 clock +250000000000\n2 clock -250000000000\n", true},
+    };
+    for (const Case& c : cases) {
+        Script script;
+        std::string error;
+        ASSERT_TRUE(script.Parse(c.text, &error)) << c.text << error;
+        EXPECT_EQ(script.CheckClock(c.start, &error), c.accepted) << c.text;
+        if (!c.accepted) {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+        }
+    }
 }
 
 TEST(ScriptTest, NamesTheFirstBadLine) {
@@ -116,6 +261,8 @@ TEST(ScriptTest, NamesTheFirstBadLine) {
         {"1\n", "line 1:"},
         {"\n# c\n2 back now\n", "line 3:"},
         {"1 drag 1 2 3\n", "line 1:"},
+        {"1 back\n2 screenshot\n", "line 2:"},
+        {"1 screenshot my shot.png\n", "line 1:"},
     };
     for (const Case& c : cases) {
         Script script;
@@ -143,6 +290,42 @@ TEST(SceneViewTest, ReadsNumbersAsTheGamePrintsThem) {
     }
 }
 
+// The host's notice is drawn over whatever scene runs, follows a new scene and
+// leaves by itself; the scene dump shows what the player sees.
+TEST(NoticeViewTest, TheRankAnswerShowsOverTheSceneUntilItsTimeIsUp) {
+    const std::string data = MakeTempDir("notice");
+    Options options;
+    options.dataDir = data;
+    options.seed = 1;
+    options.clock = 1700000000;
+    GameSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    auto frames = [&](double seconds) {
+        for (long i = std::lround(seconds * 60); i > 0; --i) session.stepFrame();
+    };
+    auto showing = [&] {
+        bool panel = false, title = false;
+        for (const std::string& line : session.DumpScene()) {
+            panel = panel || line.find("LayerColor tag=" + std::to_string(NoticeView::kTag)) != std::string::npos;
+            title = title || line.find("text=\"Leaderboards\"") != std::string::npos;
+        }
+        return panel && title;
+    };
+    frames(1);
+    session.desktopHost()->ShowLeaderboard();
+    frames(1.0 / 60);
+    EXPECT_TRUE(showing());
+    frames(7);  // the intro hands over to the title scene
+    session.desktopHost()->ShowLeaderboard();
+    frames(1.0 / 60);
+    EXPECT_TRUE(showing()) << "on top of the new scene";
+    frames(host::DesktopHost::kNoticeSeconds + 0.1);
+    EXPECT_FALSE(showing());
+    session.shutdown();
+    fs::remove_all(data);
+}
+
 // The real program, run as a child process.
 class RunnerTest : public testing::Test {
 protected:
@@ -152,30 +335,63 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    struct Result {
-        int exitCode = -1;
-        std::vector<std::string> out;
-        std::string err;
-    };
+    using Result = zdtest::ProgramResult;
 
-    Result Run(const std::string& args) {
-        const std::string errPath = root_ + "/stderr.txt";
-        const std::string command = std::string(ZD_PROGRAM) + " " + args + " 2>" + errPath;
-        Result r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return r;
-        std::string all;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) all.append(buf, n);
-        const int status = pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        size_t start = 0;
-        for (size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-            r.out.push_back(all.substr(start, end - start));
-        std::ifstream err(errPath);
-        r.err.assign(std::istreambuf_iterator<char>(err), {});
-        return r;
+    // environment: "NAME=value " settings for the program, or "".
+    Result Run(const std::string& args, const std::string& environment = "") {
+        return zdtest::RunProgram(environment + ZD_PROGRAM + " " + args, root_ + "/stderr.txt");
+    }
+
+    // Starts the program with its standard output going to a file; the child's pid.
+    pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        std::FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+        std::FILE* err = std::freopen((root_ + "/stderr.txt").c_str(), "w", stderr);
+        if (out == nullptr || err == nullptr) _exit(127);
+        std::vector<std::string> all = args;
+        all.insert(all.begin(), ZD_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ZD_PROGRAM, argv.data());
+        _exit(127);
+    }
+
+    // What the store file holds under key right now, decoded, read beside the
+    // running game as any second reader of the file may.
+    static std::string ReadStored(const std::string& dbPath, const std::string& key) {
+        sqlite3* db = nullptr;
+        std::string text;
+        if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW) {
+                const unsigned char* value = sqlite3_column_text(stmt, 0);
+                text = host::base64Decode(value ? reinterpret_cast<const char*>(value) : "").value_or("");
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return text;
+    }
+
+    static std::vector<std::string> Lines(const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // A number member of a record's JSON text (-1 when missing).
+    static double Member(const std::string& json, const char* name) {
+        cJSON* root = cJSON_Parse(json.c_str());
+        const cJSON* item = cJSON_GetObjectItem(root, name);
+        const double value = cJSON_IsNumber(item) ? item->valuedouble : -1;
+        cJSON_Delete(root);
+        return value;
     }
 
     std::string WriteScript(const std::string& text) {
@@ -207,6 +423,13 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         "--headless --seconds 1 --data-dir " + data + " --script " + root_ + "/missing.txt",
         // The headless runner writes no picture: it must not report one as done.
         "--headless --seconds 1 --data-dir " + data + " --screenshot " + root_ + "/shot.png",
+        "--headless --seconds 5 --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"),
+        "--headless --seconds 1 --data-dir " + data + " --clock 9223372036854775807",
+        "--headless --seconds 1 --data-dir " + data + " --script " + WriteScript("1 clock +1e300\n"),
+        // Progress must not travel in the clear, nor trust an authority that is not there.
+        "--headless --seconds 1 --data-dir " + data + " --server http://games.example.com/",
+        "--headless --seconds 1 --data-dir " + data + " --server https://games.example.com/ --server-ca " + root_ +
+            "/missing.pem",
     };
     for (const std::string& args : runs) {
         const Result r = Run(args);
@@ -217,6 +440,50 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     }
     EXPECT_NE(Run("--headless --data-dir " + data + " --script " + WriteScript("2 wave\n")).err.find("line 1"),
               std::string::npos);
+    const Result fromEnvironment = Run("--headless --seconds 1 --data-dir " + data, "ZD_GAME_SERVER=http://10.0.0.1/ ");
+    EXPECT_EQ(fromEnvironment.exitCode, 2);
+    EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
+    EXPECT_FALSE(fs::exists(data));
+    const Result shot = Run("--headless --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"));
+    EXPECT_NE(shot.err.find("line 2: cannot take a screenshot: the headless runner draws no pixels"), std::string::npos)
+        << shot.err;
+    EXPECT_FALSE(fs::exists(root_ + "/a.png"));
+}
+
+
+// Diagnostics stay off the terminal unless asked for; the dumps are unchanged.
+TEST_F(RunnerTest, LogLinesNeedVerbose) {
+    // An unknown language is logged (its texts fall back to the defaults).
+    const std::string args = "--headless --seconds 1 --lang xx --data-dir " + root_ + "/data";
+    const Result quiet = Run(args);
+    const Result verbose = Run(args + " --verbose");
+    ASSERT_EQ(quiet.exitCode, 0);
+    ASSERT_EQ(verbose.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(verbose.err.find("no texts for language \"xx\""), std::string::npos) << verbose.err;
+}
+
+// What play.sh runs where no window can open: it says so, says how to play,
+// and plays the first-session script far enough to kill and earn.
+TEST_F(RunnerTest, TheHeadlessDemoSaysHowToPlayAndWhatHappened) {
+    const Result r = zdtest::RunProgram(std::string("bash ") + ZD_SOURCE_DIR + "/scripts/headless-demo.sh " + ZD_PROGRAM,
+                                        root_ + "/stderr.txt");
+    std::string out;
+    for (const std::string& line : r.out) out += line + "\n";
+    ASSERT_EQ(r.exitCode, 0) << out << r.err;
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("xvfb-run"), std::string::npos) << out;
+    int stage = 0, best = 0, gems = 0, devil = 0;
+    double kills = 0, gold = 0;
+    const size_t at = out.find("stage ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "stage %d (best %d), kills %lf, gold %lf, gems %d, devil %d", &stage,
+                          &best, &kills, &gold, &gems, &devil),
+              6)
+        << out;
+    EXPECT_GE(stage, 1);
+    EXPECT_GT(kills, 0) << "the guides were read and the fight went on";
+    EXPECT_GT(gold, 0);
 }
 
 TEST_F(RunnerTest, ARunPrintsElevenRecordsAndTheNextRunLoadsThem) {
@@ -331,6 +598,265 @@ TEST_F(RunnerTest, AReportThatCannotBeWrittenStopsTheRun) {
                          root_ + "/d");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
+}
+
+// A player who stops the runner from the terminal mid-battle: SIGTERM makes the
+// game go to the background (so it saves), print its dumps and exit 0; the next
+// launch finds the kills and the gold of the moment it was stopped.
+TEST_F(RunnerTest, SigtermMidBattleSavesTheRunAndExitsCleanly) {
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    for (int t = 21; t <= 600; t += 2) script += std::to_string(t) + " touch 312 306\n";
+    const std::string data = root_ + "/data";
+    const std::string out = root_ + "/out.txt";
+    const pid_t pid = Spawn({"--headless", "--seconds", "100000", "--seed", "5", "--clock", "1700000000",
+                             "--dump-records", "--data-dir", data, "--script", WriteScript(script)},
+                            out);
+    ASSERT_GT(pid, 0);
+    // Until zombies have fallen (the half-second tick saves as it goes), at most a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Member(ReadStored(data + "/settings.db", "T_D"), "nDestroyZ") <= 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        usleep(50 * 1000);
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::vector<std::string> dumped = Lines(out);
+    ASSERT_EQ(dumped.size(), 11u);
+    ASSERT_EQ(dumped[6].rfind("T_D ", 0), 0u);
+    const std::string stat = dumped[6].substr(4);
+    EXPECT_GT(Member(stat, "nDestroyZ"), 0);
+    EXPECT_GT(Member(stat, "nGold"), 0);
+
+    const Result next = Run("--headless --seconds 0 --dump-records --data-dir " + data);
+    ASSERT_EQ(next.out.size(), 11u);
+    EXPECT_EQ(Member(next.out[6].substr(4), "nDestroyZ"), Member(stat, "nDestroyZ"));
+    EXPECT_EQ(Member(next.out[6].substr(4), "nGold"), Member(stat, "nGold"));
+}
+
+// A damaged store file and the next start: the game runs, every record that
+// could still be read keeps its text, the damaged file stays beside the fresh one.
+TEST_F(RunnerTest, ADamagedStoreIsSetAsideAndTheGameStartsWithWhatCouldBeRead) {
+    struct Case {
+        const char* name;
+        void (*damage)(std::string& bytes, size_t recordAt);
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](std::string& bytes, size_t) {
+             uint32_t state = 12345;
+             for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+         }},
+        {"cut in half", [](std::string& bytes, size_t) { bytes.resize(bytes.size() / 2); }},
+        {"one record's page",
+         [](std::string& bytes, size_t recordAt) {
+             const size_t page = recordAt / 4096 * 4096;
+             for (size_t i = page; i < page + 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A);
+         }},
+    };
+    const std::string args = "--headless --seconds 0 --clock 1700000000 --seed 1 --dump-records --data-dir ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = root_ + "/" + std::to_string(&c - cases);
+        const Result before = Run(args + data);
+        ASSERT_EQ(before.out.size(), 11u) << before.err;
+
+        const std::string db = data + "/settings.db";
+        std::string bytes;
+        {
+            std::ifstream in(db, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string& logic = before.out[10];  // G_D
+        c.damage(bytes, bytes.find(host::base64Encode(logic.substr(logic.find(' ') + 1))));
+        std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+
+        const Result after = Run(args + data);
+        ASSERT_EQ(after.exitCode, 0) << after.err;
+        ASSERT_EQ(after.out.size(), 11u);
+        EXPECT_NE(after.err.find("The saved game was damaged"), std::string::npos) << after.err;
+        size_t kept = 0;
+        for (size_t i = 0; i < 11; ++i) {
+            // A record whose stored text is still whole in the damaged file keeps it.
+            const std::string json = before.out[i].substr(before.out[i].find(' ') + 1);
+            if (bytes.find(host::base64Encode(json)) == std::string::npos) continue;
+            EXPECT_EQ(after.out[i], before.out[i]);
+            ++kept;
+        }
+        if (std::string(c.name) == "one record's page") {
+            EXPECT_GE(kept, 6u) << "only the records on that page are lost";
+        }
+        std::vector<std::string> copies;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            const bool companion = name.size() > 4 && name[name.size() - 4] == '-';  // -wal, -shm
+            if (name.rfind("settings.db.damaged-", 0) == 0 && !companion) copies.push_back(entry.path());
+        }
+        ASSERT_FALSE(copies.empty());
+        std::ifstream copy(copies[0], std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(copy), {}) == bytes) << "the damaged file is kept as it was";
+
+        // Told once: the next start finds a sound store.
+        const Result again = Run(args + data);
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_EQ(again.err.find("The saved game was damaged"), std::string::npos);
+    }
+}
+
+// A save file with its checksum line made for its body, so that only the part
+// under test is wrong.
+std::string WithChecksum(const std::string& body) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", SaveFileChecksum(body));
+    return body + "checksum " + hex + "\n";
+}
+
+TEST_F(RunnerTest, AnExportImportedIntoAFreshFolderGivesTheSameRecords) {
+    const std::string data = root_ + "/data";
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    for (int t = 21; t <= 60; t += 2) script += std::to_string(t) + " touch 312 306\n";
+    ASSERT_EQ(Run("--headless --seconds 60 --seed 5 --clock 1700000000 --data-dir " + data + " --script " +
+                  WriteScript(script))
+                  .exitCode,
+              0);
+    const std::string file = root_ + "/save.txt";
+    const Result exported = Run("--export-save " + file + " --data-dir " + data);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "zombie-defence-save 1");
+    EXPECT_EQ(lines[7].rfind("T_D {", 0), 0u);
+    EXPECT_EQ(lines[12].rfind("checksum ", 0), 0u);
+
+    const std::string fresh = root_ + "/fresh";
+    const Result imported = Run("--import-save " + file + " --data-dir " + fresh);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const std::string dump = "--headless --seconds 0 --clock 1700000100 --dump-records --data-dir ";
+    const Result original = Run(dump + data);
+    const Result copy = Run(dump + fresh);
+    ASSERT_EQ(original.out.size(), 11u);
+    EXPECT_EQ(copy.out, original.out);
+    EXPECT_GT(Member(copy.out[6].substr(4), "nDestroyZ"), 0) << "the battle's kills came along";
+
+    // Refused files: exit 2, a clear reason, the store as it was, no copy kept aside.
+    std::string body = text.substr(0, text.rfind("checksum "));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string changed = body;
+        const size_t at = changed.find(from);
+        return at == std::string::npos ? std::string() : changed.replace(at, from.size(), to);
+    };
+    const std::string t_d = lines[7];
+    struct Bad {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const std::vector<Bad> bad = {
+        {"a tampered gem count", text.substr(0, text.find("\"nGem\":") + 7) + "9" + text.substr(text.find("\"nGem\":") + 7),
+         "checksum"},
+        {"no checksum", body, "checksum"},
+        {"another format", WithChecksum("other-game-save 1\n" + body.substr(body.find('\n') + 1)), "not a save file"},
+        {"a later version", WithChecksum(replaced("zombie-defence-save 1", "zombie-defence-save 2")), "version 2"},
+        {"a record missing", WithChecksum(replaced(t_d + "\n", "")), "eleven record lines"},
+        {"records out of order", WithChecksum(replaced("H_D {", "C_D {")), "should be record H_D"},
+        {"a negative wallet", WithChecksum(replaced("\"nDevil\":", "\"nDevil\":-1,\"x\":")), "nDevil"},
+        {"an empty record", WithChecksum(replaced(t_d, "T_D {}")), "record T_D: nDestroyZ: missing"},
+        {"not JSON", WithChecksum(replaced(t_d, "T_D {\"nGem\":")), "not a JSON object"},
+        {"empty", "", "not a save file"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        ASSERT_FALSE(b.text.empty() && std::string(b.name) != "empty");
+        const std::string badFile = root_ + "/bad.txt";
+        std::ofstream(badFile, std::ios::trunc) << b.text;
+        const Result refused = Run("--import-save " + badFile + " --data-dir " + fresh);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_NE(refused.err.find(b.reason), std::string::npos) << refused.err;
+        EXPECT_TRUE(refused.out.empty());
+    }
+    size_t asideCopies = 0;
+    for (const auto& entry : fs::directory_iterator(fresh)) {
+        if (entry.path().filename().string().rfind("settings.db.before-import-", 0) == 0) ++asideCopies;
+    }
+    EXPECT_EQ(asideCopies, 1u) << "only the good import kept the store before it";
+    EXPECT_EQ(Run(dump + fresh).out, copy.out) << "nothing changed";
+}
+
+// A store at the limits of its numbers plays on: every sum saturates, so the
+// sanitizers (which stop the program at the first overflow) see nothing.
+TEST_F(RunnerTest, AStoreAtTheIntLimitPlaysForMinutes) {
+    const std::string data = root_ + "/data";
+    ASSERT_EQ(Run("--headless --seconds 1 --data-dir " + data).exitCode, 0);
+    const std::string file = root_ + "/save.txt";
+    ASSERT_EQ(Run("--export-save " + file + " --data-dir " + data).exitCode, 0);
+
+    // Every number a record grows, at its largest.
+    auto atLimit = [](cJSON* object, std::initializer_list<const char*> names, double value) {
+        for (const char* name : names) cJSON_ReplaceItemInObject(object, name, cJSON_CreateNumber(value));
+    };
+    std::string body;
+    const std::vector<std::string> lines = Lines(file);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::string line = lines[i];
+        const std::string key = line.substr(0, line.find(' '));
+        cJSON* json = cJSON_Parse(line.substr(key.size() + 1).c_str());
+        if (json != nullptr) {
+            if (key == "T_D") {
+                atLimit(json, {"nGem", "nDevil", "nManPastCoolTime", "nWomanPastCoolTime"}, 2147483647);
+                atLimit(json, {"nGold", "nDestroyZ"}, 1e308);  // near the largest double, as printed by cJSON
+                cJSON* item = nullptr;
+                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arStatList")) {
+                    atLimit(item, {"nLevel"}, 2147483647);
+                    atLimit(item, {"nVal", "nPrice"}, 1e308);  // near the largest double, as printed by cJSON
+                }
+            } else if (key == "G_D") {
+                atLimit(json, {"nStage", "nBestStage", "nGoldPer"}, 2147483647);
+            } else if (key == "I_D") {
+                cJSON* item = nullptr;
+                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arMonsterList")) {
+                    atLimit(item, {"nLevel", "nPrice"}, 2147483647);
+                }
+            } else if (key == "Q_D") {
+                cJSON* item = nullptr;
+                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arQuestList")) atLimit(item, {"nNow"}, 2147483647);
+                atLimit(json, {"nManZ", "nWomanZ", "nSummonZ", "nTr"}, 2147483647);
+            }
+            char* printed = cJSON_PrintUnformatted(json);
+            line = key + " " + printed;
+            cJSON_free(printed);
+            cJSON_Delete(json);
+        }
+        body += line + "\n";
+    }
+    std::ofstream(file, std::ios::trunc) << WithChecksum(body);
+    const Result imported = Run("--import-save " + file + " --data-dir " + data);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+
+    // Into the battle, then three minutes of taps on the road, the deck buttons
+    // and the level-up rows, as a player would.
+    std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
+    for (int t = 21; t <= 200; t += 2) {
+        script += std::to_string(t) + " touch 312 306\n";
+        script += std::to_string(t) + ".5 touch " + std::to_string(40 + (t * 37) % 320) + " " +
+                  std::to_string(60 + (t * 53) % 260) + "\n";
+    }
+    const Result played = Run("--headless --seconds 200 --seed 9 --clock 1700000000 --dump-records --data-dir " + data +
+                              " --script " + WriteScript(script));
+    ASSERT_EQ(played.exitCode, 0) << played.err.substr(played.err.size() > 3000 ? played.err.size() - 3000 : 0);
+    EXPECT_EQ(played.err.find("runtime error"), std::string::npos);
+    EXPECT_EQ(played.err.find("AddressSanitizer"), std::string::npos);
+    ASSERT_EQ(played.out.size(), 11u);
+    EXPECT_GE(Member(played.out[0].substr(4), "nGameCount"), 1) << "the battle was played";
+    EXPECT_EQ(Member(played.out[10].substr(4), "nStage"), 2147483647);
+    EXPECT_EQ(Member(played.out[6].substr(4), "nGem"), 2147483647);
 }
 
 }  // namespace

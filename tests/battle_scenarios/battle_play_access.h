@@ -14,6 +14,8 @@ public:
     explicit BattlePlayAccess(Game* game) : g_(game) {}
 
     void SetTick(int tick) { g_->m_nTickCnt = tick; }
+    // How long a list must be before the contact checks search it through a grid.
+    static void SetContactGridFrom(size_t n) { Game::s_nContactGridFrom = n; }
     void SetManSkill(bool on) { g_->m_bManSkill = on; }
     void SetPendingPause(bool on) { g_->m_bPendingPause = on; }
     int ModeScore() const { return g_->m_nModeScore; }

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <limits>
 #include <vector>
+
+#include "engine/core/rect_grid.h"
 
 #include "engine_fixture.h"
 
@@ -211,4 +215,74 @@ TEST_F(EngineCoreTest, DrawOrderVisitsNegativeZFirstAndSkipsHidden) {
     rec.order.clear();
     visitInDrawOrder(root, rec, true);
     EXPECT_EQ(rec.order, (std::vector<int>{2, 0, 3, 4, 1}));
+}
+
+// Units that change depth every frame, some to the depth they had: the order is
+// always a plain stable sort by depth of the order in which each joined its depth
+// (a change of depth counts as joining again), and a look-up by tag finds the first
+// of that tag in it.
+TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
+    auto parent = Node::create();
+    std::vector<Node*> arrival;  // the model: oldest first
+    uint32_t seed = 12345;
+    auto draw = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 60; ++i) {
+        auto child = Node::create();
+        arrival.push_back(child.get());
+        parent->addChild(child, static_cast<int>(draw(8)), static_cast<int>(draw(6)));
+    }
+    for (int frame = 0; frame < 200; ++frame) {
+        for (int k = 0; k < 10; ++k) {
+            Node* moved = arrival[draw(static_cast<uint32_t>(arrival.size()))];
+            const int z = static_cast<int>(draw(8));
+            if (z == moved->getLocalZOrder()) continue;  // no change: keeps its place
+            moved->setLocalZOrder(z);
+            arrival.erase(std::find(arrival.begin(), arrival.end(), moved));
+            arrival.push_back(moved);
+        }
+        if (frame % 7 == 0) parent->getChildren()[draw(static_cast<uint32_t>(arrival.size()))]->setTag(
+            static_cast<int>(draw(6)));
+        std::vector<Node*> expected = arrival;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Node* a, const Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+        for (int tag = 0; tag < 6; ++tag) {
+            auto first = std::find_if(expected.begin(), expected.end(), [tag](const Node* n) { return n->getTag() == tag; });
+            ASSERT_EQ(parent->getChildByTag(tag), first == expected.end() ? nullptr : *first) << frame << " tag " << tag;
+        }
+        std::vector<Node*> seen;
+        for (const auto& c : parent->getChildren()) seen.push_back(c.get());
+        ASSERT_EQ(seen, expected) << "frame " << frame;
+    }
+}
+
+// The grid finds exactly what testing every rectangle finds, whatever their sizes
+// and places: negative sizes, touching edges, far off, not finite.
+TEST(RectGridTest, FindsWhatTestingEveryRectangleFinds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Rect> rects = {{0, 0, 10, 10},     {10, 10, 5, 5},  {30, 0, -10, 20}, {100, 100, 0, 0},
+                               {-1e6f, 0, 1, 1},   {0, 1e7f, 3, 3}, {5, 5, inf, 1},   {nan, 0, 4, 4},
+                               {200, 200, 40, 40}, {21, 1, 2, 2}};
+    for (int i = 0; i < 200; ++i) rects.push_back(Rect(static_cast<float>((i * 37) % 300), static_cast<float>((i * 53) % 150), 14, 18));
+    RectGrid grid;
+    for (size_t i = 0; i < rects.size(); ++i) grid.add(static_cast<uint32_t>(i), rects[i]);
+    grid.build();
+    std::vector<Rect> probes = rects;
+    for (const Rect& r : std::vector<Rect>{{-5, -5, 2, 2}, {0, 0, 1e9f, 1e9f}, {nan, nan, 1, 1}, {15, 15, -20, -20}})
+        probes.push_back(r);
+    std::vector<uint32_t> found;
+    for (size_t p = 0; p < probes.size(); ++p) {
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (rects[i].intersectsRect(probes[p])) expected.push_back(static_cast<uint32_t>(i));
+        }
+        grid.query(probes[p], found);
+        ASSERT_EQ(found, expected) << "probe " << p;
+    }
+    grid.remove(0);
+    grid.query(Rect(0, 0, 10, 10), found);
+    EXPECT_EQ(std::count(found.begin(), found.end(), 0u), 0) << "a removed rectangle is found no more";
 }

@@ -133,6 +133,22 @@ TEST_F(HttpClientTest, OversizedReplyIsRefused) {
     EXPECT_TRUE(got[0].body.empty());
 }
 
+TEST_F(HttpClientTest, FinishPendingWaitsOutASlowRequestAndSendsTheOneQueuedBehindIt) {
+    client().setTimeouts(1, 1);
+    LoopbackServer silent(std::nullopt);
+    LoopbackServer server(LoopbackServer::reply(200, "next"));
+    std::vector<std::string> got;
+    client().post(silent.url("slow.php"), "", "CHK_TIME", [&](const HttpResponse& r) { got.push_back(r.tag); });
+    client().post(server.url("x.php"), "", "INSERT_USER", [&](const HttpResponse& r) {
+        got.push_back(r.tag + " " + r.body);
+        // A callback that posts again is finished too.
+        client().post(server.url("y.php"), "", "AGAIN", [&](const HttpResponse& again) { got.push_back(again.tag); });
+    });
+    client().finishPending();
+    EXPECT_EQ(got, (std::vector<std::string>{"CHK_TIME", "INSERT_USER next", "AGAIN"}));
+    EXPECT_EQ(client().dispatchCompleted(), 0);
+}
+
 TEST_F(HttpClientTest, ShutdownAbortsTheRunningRequestAndPostStartsAgain) {
     LoopbackServer silent(std::nullopt);
     int calls = 0;

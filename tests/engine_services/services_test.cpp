@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,7 @@ TEST_F(ClockTest, FixedClockReportsTheFloorOfTheExactTime) {
         {0.4, 1000}, {0.4, 1000}, {0.2, 1001},   // fractions add up
         {-0.5, 1000},                            // 1000.5
         {-0.75, 999},                            // 999.75: floor, not truncation
-        {-999.75, 0}, {-0.25, -1},               // below zero keeps flooring
+        {-999.75, 0}, {-0.25, 0},                // no clock shows a time before 1970
         {3600.25, 3600},
     };
     eng::Clock::set(1000);
@@ -37,6 +38,33 @@ TEST_F(ClockTest, FixedClockReportsTheFloorOfTheExactTime) {
         eng::Clock::advance(s.advance);
         EXPECT_EQ(eng::Clock::now(), s.expected) << "after advancing " << s.advance;
     }
+}
+
+TEST_F(ClockTest, StaysWithinTheYears1970To9999) {
+    constexpr int64_t kLatest = eng::Clock::kLatest;
+    struct Case {
+        int64_t set;
+        double advance;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {kLatest, 0, kLatest},          {kLatest - 1, 1, kLatest},   {kLatest - 1, 0.5, kLatest - 1},
+        {kLatest, 1, kLatest},          {kLatest + 1, 0, kLatest},   {0, 0, 0},
+        {1, -1, 0},                     {0, -1, 0},                  {-1, 0, 0},
+        {1700000000, 1e300, kLatest},   {1700000000, -1e300, 0},     {1700000000, 1e19, kLatest},
+        {1700000000, INFINITY, 1700000000}, {1700000000, NAN, 1700000000},
+        {INT64_MAX, 0, kLatest},
+    };
+    for (const Case& c : cases) {
+        eng::Clock::set(c.set);
+        eng::Clock::advance(c.advance);
+        EXPECT_EQ(eng::Clock::now(), c.expected) << c.set << " + " << c.advance;
+    }
+    EXPECT_TRUE(eng::Clock::InRange(0));
+    EXPECT_TRUE(eng::Clock::InRange(static_cast<double>(kLatest)));
+    EXPECT_FALSE(eng::Clock::InRange(-1));
+    EXPECT_FALSE(eng::Clock::InRange(static_cast<double>(kLatest) + 1));
+    EXPECT_FALSE(eng::Clock::InRange(NAN));
 }
 
 TEST_F(ClockTest, SixtyFramesMakeOneSecondOnALargeEpoch) {

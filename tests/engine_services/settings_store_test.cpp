@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <set>
 #include <fstream>
 #include <random>
 #include <string>
@@ -161,6 +165,147 @@ TEST(SettingsStoreOpen, UnusableFilesAreReportedNotFatal) {
     std::ifstream in(dir.path("garbage.db"));
     std::getline(in, bytes);
     EXPECT_EQ(bytes.size(), 4096u + 22u);  // the bad file is left as it was
+}
+
+// Reads a whole file as bytes.
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> DamagedCopies(const std::string& folder) {
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("settings.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos) {
+            copies.push_back(entry.path().string());
+        }
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// Eleven values of a few hundred bytes each, and one larger than a page.
+std::map<std::string, std::string> FilledStore(const std::string& file) {
+    std::map<std::string, std::string> values;
+    SettingsStore& store = SettingsStore::instance();
+    EXPECT_TRUE(store.open(file));
+    const std::vector<std::string> keys = {"H_D", "C_D", "M_D", "A_D", "S_D", "Q_D",
+                                           "T_D", "R_D", "I_D", "SH_D", "G_D"};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        values[keys[i]] = keys[i] + ":" + std::string(keys[i] == "Q_D" ? 9000 : 300 + 40 * i, static_cast<char>('a' + i));
+        store.setString(keys[i], values[keys[i]]);
+    }
+    EXPECT_TRUE(store.flush());
+    store.close();
+    return values;
+}
+
+// A damaged file: moved aside (its bytes untouched), every value still readable
+// salvaged into a fresh store, reported until the next open.
+TEST(SettingsStoreRecovery, ADamagedFileIsMovedAsideAndWhatCanBeReadIsSalvaged) {
+    struct Case {
+        const char* name;
+        // Damages the file; answers the keys whose values must survive.
+        std::function<std::set<std::string>(const std::string& file, const std::map<std::string, std::string>&)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const std::string& file, const std::map<std::string, std::string>&) {
+             std::mt19937 random(7);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(random());
+             WriteBytes(file, bytes);
+             return std::set<std::string>{};
+         }},
+        {"cut in half",
+         [](const std::string& file, const std::map<std::string, std::string>& values) {
+             const std::string bytes = FileBytes(file);
+             const std::string half = bytes.substr(0, bytes.size() / 2);
+             WriteBytes(file, half);
+             std::set<std::string> kept;
+             for (const auto& [key, value] : values) {
+                 if (half.find(value) != std::string::npos) kept.insert(key);
+             }
+             return kept;
+         }},
+        {"one record's page",
+         [](const std::string& file, const std::map<std::string, std::string>& values) {
+             std::string bytes = FileBytes(file);
+             const size_t at = bytes.find(values.at("T_D"));
+             const size_t page = at / 4096 * 4096;
+             for (size_t i = page + 8; i < page + 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+             WriteBytes(file, bytes);
+             std::set<std::string> kept;
+             for (const auto& [key, value] : values) {
+                 const size_t where = bytes.find(value);
+                 if (where != std::string::npos) kept.insert(key);
+             }
+             EXPECT_EQ(kept.count("T_D"), 0u);
+             EXPECT_GE(kept.size(), 5u) << "the other pages still hold most records";
+             return kept;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zdtest::TempDir dir;
+        const std::string file = dir.path("settings.db");
+        const std::map<std::string, std::string> values = FilledStore(file);
+        const std::set<std::string> kept = c.damage(file, values);
+        const std::string damagedBytes = FileBytes(file);
+        SettingsStore& store = SettingsStore::instance();
+        EXPECT_FALSE(store.open(file)) << "a plain open leaves a damaged file alone";
+        EXPECT_EQ(FileBytes(file), damagedBytes);
+
+        ASSERT_TRUE(store.openRecovering(file));
+        ASSERT_TRUE(store.recovery().has_value());
+        const std::vector<std::string> copies = DamagedCopies(dir.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(store.recovery()->damagedCopy, copies[0]);
+        EXPECT_EQ(FileBytes(copies[0]), damagedBytes);
+        EXPECT_GE(store.recovery()->salvaged, kept.size());
+        for (const auto& [key, value] : values) {
+            if (kept.count(key) != 0) {
+                EXPECT_EQ(store.getString(key), value) << key;
+            }
+        }
+        store.setString("after", "works");
+        EXPECT_TRUE(store.flush());
+        store.close();
+        ASSERT_TRUE(store.openRecovering(file));
+        EXPECT_FALSE(store.recovery().has_value()) << "told once";
+        EXPECT_EQ(store.getString("after"), "works");
+        store.close();
+    }
+}
+
+TEST(SettingsStoreRecovery, ASecondDamageNeverOverwritesAnEarlierCopy) {
+    zdtest::TempDir dir;
+    const std::string file = dir.path("settings.db");
+    SettingsStore& store = SettingsStore::instance();
+    for (int round = 0; round < 3; ++round) {
+        WriteBytes(file, "damage number " + std::to_string(round) + std::string(5000, 'x'));
+        ASSERT_TRUE(store.openRecovering(file));
+        store.close();
+    }
+    const std::vector<std::string> copies = DamagedCopies(dir.path());
+    ASSERT_EQ(copies.size(), 3u);
+    std::set<std::string> contents;
+    for (const std::string& copy : copies) contents.insert(FileBytes(copy).substr(0, 15));
+    EXPECT_EQ(contents, (std::set<std::string>{"damage number 0", "damage number 1", "damage number 2"}));
+}
+
+TEST(SettingsStoreRecovery, AFileThatIsOnlyUnreachableIsNotMoved) {
+    zdtest::TempDir dir;
+    std::filesystem::create_directories(dir.path("folder.db"));
+    EXPECT_FALSE(SettingsStore::instance().openRecovering(dir.path("folder.db")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("folder.db")));
+    EXPECT_TRUE(DamagedCopies(dir.path()).empty());
 }
 
 // The save loop of a child killed at random instants: each round writes one

@@ -133,6 +133,7 @@ TEST_F(DesktopHostTest, EmptyCloudSlotLoadsAsNothingData) {
 }
 
 TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
+    std::string playerId;
     {
         DesktopHost h = makeHost();
         EXPECT_EQ(h.isSignInGooglePlus(), Answer("0"));
@@ -146,6 +147,7 @@ TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
         EXPECT_EQ(h.isLoginCallDone(), Answer("1"));
         EXPECT_EQ(h.isSignInGooglePlus(), Answer("1"));
         EXPECT_NE(h.GetGoogleIdFromJava(), Answer("nothing_data"));
+        playerId = h.GetGoogleIdFromJava().value_or("");
         h.AchievementsClear("ach_first_boss");
         h.AchievementsClear("ach_first_boss");
         h.RecordScore("120", "board_stage");
@@ -156,11 +158,40 @@ TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
     }
     DesktopHost again = makeHost();
     EXPECT_TRUE(again.signedIn());
+    EXPECT_EQ(again.GetGoogleIdFromJava(), Answer(playerId)) << "the install keeps its id";
     EXPECT_EQ(again.achievements(), std::set<std::string>{"ach_first_boss"});
     EXPECT_EQ(again.bestScores().at("board_stage"), 120);
     EXPECT_EQ(again.GetMyRank("board_stage"), Answer("1"));
     again.GooglePlusLogOut();
     EXPECT_FALSE(makeHost().signedIn());
+}
+
+TEST_F(DesktopHostTest, EachInstallHasItsOwnPlayerId) {
+    std::vector<std::string> ids;
+    for (const char* folder : {"a", "b"}) {
+        DesktopHost h(dir.path("assets"), dir.path(folder));
+        h.GooglePlusLogIn();
+        play(h, DesktopHost::kSignInSeconds);
+        ids.push_back(h.GetGoogleIdFromJava().value_or(""));
+        EXPECT_EQ(ids.back().rfind("g_", 0), 0u) << ids.back();
+        EXPECT_EQ(ids.back().size(), 18u);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(DesktopHostTest, ASeededInstallGetsTheSameIdEachTime) {
+    std::vector<std::string> ids;
+    for (const char* folder : {"c", "c", "d"}) {
+        std::filesystem::remove_all(dir.path(folder));
+        DesktopHost h(dir.path("assets"), dir.path(folder));
+        h.setPlayerIdSeed(3);
+        h.GooglePlusLogIn();
+        play(h, DesktopHost::kSignInSeconds);
+        ids.push_back(h.GetGoogleIdFromJava().value_or(""));
+    }
+    EXPECT_EQ(ids[0], ids[1]) << "a seeded fresh install repeats";
+    EXPECT_NE(ids[0], ids[2]) << "another folder is another player";
+    EXPECT_EQ(ids[0].size(), 18u);
 }
 
 TEST_F(DesktopHostTest, RewardedVideoPlaysForAFewSecondsThenPays) {
@@ -218,6 +249,67 @@ TEST_F(DesktopHostTest, LinksAreOnlyLoggedAndExitIsRecorded) {
     EXPECT_EQ(h.dataOk(), "1");
     EXPECT_EQ(h.userId(), "C_brane4017000000003");
     EXPECT_EQ(h.permissionRequests(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every simulated service the player can call answers with a notice on screen
+// that says what happened, and it goes away by itself.
+TEST_F(DesktopHostTest, ServicesAnswerWithANoticeThatGoesAway) {
+    struct Case {
+        const char* title;
+        const char* line;  // a part of some line
+        void (*call)(DesktopHost&);
+    };
+    const Case cases[] = {
+        {"Leaderboards", "No score recorded yet", [](DesktopHost& h) { h.ShowLeaderboard(); }},
+        {"Leaderboards", "kills: rank 1, best 42",
+         [](DesktopHost& h) {
+             h.RecordScore("42", "kills");
+             h.ShowLeaderboard();
+         }},
+        {"Achievements", "2 unlocked",
+         [](DesktopHost& h) {
+             h.AchievementsClear("first");
+             h.AchievementsClear("second");
+             h.ShowAchievements();
+         }},
+        {"Shared", "Come and play", [](DesktopHost& h) { h.ShareSNS("Come and play", "shot.png"); }},
+        {"Cloud save", "Saved to the cloud slot (4 bytes)", [](DesktopHost& h) { h.SaveDataForCloud("data"); }},
+        {"Cloud load", "The cloud slot is empty",
+         [](DesktopHost& h) {
+             h.LoadDataForCloud();
+             play(h, DesktopHost::kCloudLoadSeconds);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.path("data"));
+        DesktopHost h = makeHost();
+        EXPECT_EQ(h.notice(), nullptr);
+        c.call(h);
+        const DesktopHost::Notice* notice = h.notice();
+        ASSERT_NE(notice, nullptr) << c.title;
+        EXPECT_EQ(notice->title, c.title);
+        std::string all;
+        for (const std::string& line : notice->lines) all += line + "\n";
+        EXPECT_NE(all.find(c.line), std::string::npos) << all;
+        play(h, DesktopHost::kNoticeSeconds);
+        EXPECT_EQ(h.notice(), nullptr) << c.title;
+    }
+}
+
+TEST_F(DesktopHostTest, ALongNoticeIsCutAndAnEqualOneIsStillNew) {
+    DesktopHost h = makeHost();
+    for (int i = 0; i < 9; ++i) h.AchievementsClear("a" + std::to_string(i));
+    h.ShowAchievements();
+    ASSERT_NE(h.notice(), nullptr);
+    const int first = h.notice()->serial;
+    ASSERT_EQ(h.notice()->lines.size(), 5u);
+    EXPECT_EQ(h.notice()->lines.back(), "and 6 more");
+    h.ShowAchievements();
+    EXPECT_NE(h.notice()->serial, first);
 }
 
 }  // namespace

@@ -25,23 +25,6 @@ protected:
         OffscreenSessionTest::TearDown();
     }
 
-    // A battle scene on a game past its opening tutorial, with money to show.
-    Game* OpenBattle() {
-        GameHelperData* guides = GameHelper::getInstance()->GetGameHelperData();
-        guides->bFirstSkillMan = guides->bFirstSkillWoman = true;
-        guides->bFirstup = guides->bFirstsu = guides->bFirsttr = guides->bFirstmi = guides->bFirstsh = true;
-        guides->bShopF = true;
-        guides->bFirstStart = guides->bFirstStart2 = true;
-        guides->bReviewOK = true;  // no review question over the pictures
-        StatData* wallet = StatManager::getInstance()->GetStatData();
-        wallet->nGold = 123456;
-        wallet->nGem = 350;
-        wallet->nDevil = 42;
-        wallet->nDestroyZ = 9876;
-        eng::Director::getInstance()->replaceScene(Game::createScene());
-        Run(2.0);
-        return GameHelper::getInstance()->pGame;
-    }
     void TapButton(Game* game, int value) {
         eng::Node* bar = game->getChildByTag(50);
         ASSERT_NE(bar, nullptr);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/services/message_box.h"
+#include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/money_manager.h"
 #include "game/economy/quest_manager.h"
@@ -140,9 +142,32 @@ TEST_F(CloudTest, ABundleThatCannotBeAppliedChangesNothing) {
     partial->remove(KEY_GAMEHELPER_DATA);
     eng::RefPtr<Dictionary> wrongKind = DictionaryFromJson(SavedBundle());
     KestuCommon::SetStringForDictionary(KEY_STAT_DATA, "x", wrongKind.get());
+    // The saved bundle with one member of one record changed (null: removed).
+    auto changed = [&](const std::string& key, const char* member, const DicValue* value) {
+        eng::RefPtr<Dictionary> bundle = DictionaryFromJson(SavedBundle());
+        Dictionary* record = KestuCommon::GetDicFromDictionary(key, bundle.get());
+        if (member == nullptr) {
+            record->clear();
+        } else if (value == nullptr) {
+            record->remove(member);
+        } else {
+            record->set(member, *value);
+        }
+        return DictionaryToJson(*bundle);
+    };
+    const DicValue lots = DicValue::String("lots"), minusOne = DicValue::Int(-1), zero = DicValue::Int(0);
+    const DicValue foreign = DicValue::Int(5);
 
-    const std::string bundles[] = {
+    const std::vector<std::string> bundles = {
         "nothing_data", "", "0", "{\"A_D\":", "[1,2]", "{}", DictionaryToJson(*partial), DictionaryToJson(*wrongKind),
+        changed(KEY_STAT_DATA, nullptr, nullptr),          // "T_D":{}
+        changed(KEY_STAT_DATA, "nGem", &lots),
+        changed(KEY_STAT_DATA, "nDevil", &minusOne),
+        changed(KEY_GAMELOGIC_DATA, "nStage", &zero),
+        changed(KEY_SKILL_DATA, "arMonsterList", nullptr),
+        changed(KEY_MONEY_DATA, "nCoin", nullptr),
+        changed(KEY_AD_DATA, "nAdcnt", &lots),
+        changed(KEY_SHOP_DATA, "bVideoNo", &foreign),
     };
     const std::map<std::string, std::string> stored = AllStored();
     const AdData* records = &adData();
@@ -153,6 +178,9 @@ TEST_F(CloudTest, ABundleThatCannotBeAppliedChangesNothing) {
         EXPECT_EQ(AllStored(), stored);
         EXPECT_EQ(&adData(), records) << "the records were not reloaded";
         EXPECT_EQ(RunningLayer(), "");
+        // Told, unless the slot was simply empty.
+        EXPECT_EQ(eng::shownMessageBoxes().size(), bundle == "nothing_data" ? 0u : 1u);
+        eng::clearShownMessageBoxes();
     }
 }
 

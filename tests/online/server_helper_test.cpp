@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/services/http_client.h"
 #include "engine/services/message_box.h"
@@ -118,6 +119,43 @@ TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
     }
 }
 
+// Only exactly one JSON object whose "currentTime" is whole seconds after 1970,
+// up to the end of 9999, counts as the server's time.
+TEST_F(ServerTest, OnlyAStrictTimeReplyCounts) {
+    struct Case {
+        std::string body;
+        bool reached;
+    };
+    const std::vector<Case> cases = {
+        {R"({"currentTime":1700000000})", true},
+        {R"({"currentTime":1700000000})" "\n", true},
+        {R"({"currentTime":1})", true},
+        {R"({"currentTime":0})", false},
+        {R"({"currentTime":-5})", false},
+        {R"({"currentTime":1700000000.5})", false},
+        {R"({"currentTime":253402300799})", true},
+        {R"({"currentTime":253402300798})", true},
+        {R"({"currentTime":253402300800})", false},
+        {R"({"currentTime":1e999})", false},
+        {R"({"currentTime":-1e999})", false},
+        {R"({"currentTime":"1700000000"})", false},
+        {R"({"currentTime":true})", false},
+        {R"({"currentTime":null})", false},
+        {R"({"currentTime":1700000000}x)", false},
+        {R"({"currentTime":1700000000}{"currentTime":1700000000})", false},
+        {R"({"currentTime":1700000000})" + std::string(1, '\0'), false},
+        {R"([{"currentTime":1700000000}])", false},
+        {R"({"currentTime":1700000000)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        helper()->bServerReached = !c.reached;
+        server()->ControllServerData(ServerHelper::kCheckTime, 200, c.body);
+        EXPECT_EQ(helper()->bServerReached, c.reached);
+    }
+}
+
 TEST_F(ServerTest, AGoodReplyStoresTheGapToTheServerClock) {
     LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1699999990,"gift":"NO"})"));
     UseServer(loopback.url(""));
@@ -126,13 +164,25 @@ TEST_F(ServerTest, AGoodReplyStoresTheGapToTheServerClock) {
     EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap, 10);
 }
 
-TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnce) {
+TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnceAndSaysSoOnce) {
+    {
+        LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1699999990,"gift":"NO"})"));
+        UseServer(loopback.url(""));
+        server()->GetCurrentServerTime();
+        WaitAndDeliver();
+    }
     UseServer("");
     CoolTimeItem& timer = RunningTimer();
+    logs_.clear();
     server()->GetCurrentServerTime();
     EXPECT_FALSE(helper()->bServerReached);
     EXPECT_EQ(timer.nNowCoolTimeSec, 15);
-    EXPECT_TRUE(Logged("no game server address"));
+    server()->GetCurrentServerTime();
+    helper()->bServerReached = true;
+    server()->InsertUserData();
+    int said = 0;
+    for (const std::string& line : logs_) said += line.find("no game server address") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 TEST_F(ServerTest, RequestsCarryTheirFieldsFormEncodedAndTheIdIsNotLogged) {
@@ -262,6 +312,43 @@ TEST_F(ServerTest, AGiftNeverOverflowsTheBalance) {
     stat->nGem = 2147483000;
     server()->ControllServerData(ServerHelper::kCheckTime, 200, R"({"currentTime":1700000000,"gift":"Gem_999999"})");
     EXPECT_EQ(stat->nGem, 2147483647);
+}
+
+// A gift the server sends once survives a kill right after its message: the
+// restart (every record loaded again from the store) still has it.
+TEST_F(ServerTest, AGiftIsStoredBeforeThePlayerIsTold) {
+    struct Case {
+        const char* gift;
+        int gems;   // added to nGem
+        int devil;  // added to nDevil
+        bool ShopData::*taken;
+    };
+    const Case cases[] = {
+        {"Gem_50", 50, 0, nullptr},
+        {"Devil_7", 0, 7, nullptr},
+        {"skill_package", 200, 0, &ShopData::bSkillPackage},
+        {"gem_package", 123, 123, &ShopData::bTenGemPackage},
+        {"monster_package", 700, 0, &ShopData::bFiveMnsterPackage},
+        {"adskip", 0, 0, &ShopData::bVideoNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gift);
+        Application::InitSetting();
+        const int gems = StatManager::getInstance()->GetStatData()->nGem;
+        const int devil = StatManager::getInstance()->GetStatData()->nDevil;
+        eng::clearShownMessageBoxes();
+        server()->ControllServerData(ServerHelper::kCheckTime, 200,
+                                     std::string(R"({"currentTime":1700000000,"gift":")") + c.gift + "\"}");
+        EXPECT_EQ(eng::shownMessageBoxes().size(), 1u) << "the player was told";
+
+        Application::InitSetting();  // the kill and the restart: only the store is left
+        const StatData* after = StatManager::getInstance()->GetStatData();
+        EXPECT_EQ(after->nGem, gems + c.gems);
+        EXPECT_EQ(after->nDevil, devil + c.devil);
+        if (c.taken != nullptr) {
+            EXPECT_TRUE(ShopManager::getInstance()->GetShopData()->*c.taken);
+        }
+    }
 }
 
 }  // namespace

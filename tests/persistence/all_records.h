@@ -1,25 +1,11 @@
 #pragma once
-// The eleven records by key, for tests, fuzzing and benchmarks.
+// The eleven records loaded, for tests, fuzzing and benchmarks (MakeRecord, the
+// record of a key, is the game's own: data_interface.h).
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/persistence/data_interface.h"
-
-inline std::unique_ptr<BaseData> MakeRecord(const std::string& key) {
-    if (key == KEY_GAMEHELPER_DATA) return std::make_unique<GameHelperData>();
-    if (key == KEY_COOLTIME_DATA) return std::make_unique<CoolTimeData>();
-    if (key == KEY_MONEY_DATA) return std::make_unique<MoneyData>();
-    if (key == KEY_AD_DATA) return std::make_unique<AdData>();
-    if (key == KEY_SCORE_DATA) return std::make_unique<ScoreData>();
-    if (key == KEY_QUEST_DATA) return std::make_unique<QuestData>();
-    if (key == KEY_STAT_DATA) return std::make_unique<StatData>();
-    if (key == KEY_TREASURE_DATA) return std::make_unique<TreasureData>();
-    if (key == KEY_SKILL_DATA) return std::make_unique<SkillData>();
-    if (key == KEY_SHOP_DATA) return std::make_unique<ShopData>();
-    if (key == KEY_GAMELOGIC_DATA) return std::make_unique<GameLogicData>();
-    return nullptr;
-}
 
 // All eleven, each loaded, in load order.
 inline std::vector<std::unique_ptr<BaseData>> LoadAllRecords() {

@@ -70,7 +70,7 @@ TEST_F(GameDataTest, UnreachableEncoderLeavesTheStoredRecord) {
     EXPECT_TRUE(Logged("host cannot encode"));
 }
 
-TEST_F(GameDataTest, UnreadableTextIsKeptOnceUnderItsBackupKey) {
+TEST_F(GameDataTest, EveryUnreadableTextIsKeptUnderABackupKeyOfItsOwn) {
     const std::string backupKey = "T_D" + UNREADABLE_KEY_SUFFIX;
     StoreText("T_D", "{\"nGem\":5,");
     const std::string firstStored = store().getString("T_D");
@@ -78,10 +78,21 @@ TEST_F(GameDataTest, UnreadableTextIsKeptOnceUnderItsBackupKey) {
     EXPECT_EQ(store().getString(backupKey), firstStored);
     EXPECT_TRUE(Logged("T_D cannot be read"));
 
-    // A later failure does not replace the copy already kept.
+    // A later failure does not replace the copy already kept: it gets the next key.
     StoreText("T_D", "[2]");
+    const std::string secondStored = store().getString("T_D");
     EXPECT_FALSE(GameData::getInstance()->LoadData("T_D"));
     EXPECT_EQ(store().getString(backupKey), firstStored);
+    EXPECT_EQ(store().getString(backupKey + "_2"), secondStored);
+
+    // The same text read again is not kept twice; a third one is.
+    EXPECT_FALSE(GameData::getInstance()->LoadData("T_D"));
+    EXPECT_FALSE(store().hasKey(backupKey + "_3"));
+    StoreText("T_D", "{\"nGem\":");
+    EXPECT_FALSE(GameData::getInstance()->LoadData("T_D"));
+    EXPECT_EQ(store().getString(backupKey + "_3"), store().getString("T_D"));
+    EXPECT_EQ(store().getString(backupKey), firstStored);
+    EXPECT_EQ(store().getString(backupKey + "_2"), secondStored);
 }
 
 }  // namespace

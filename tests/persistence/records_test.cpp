@@ -237,20 +237,21 @@ TEST_F(RecordTest, DoublesSurviveSaveAndLoadExactly) {
         SCOPED_TRACE(v);
         StatData stat;
         stat.LoadData();
-        stat.nGold = v;
-        stat.nDestroyZ = -v;
+        // Gold, stat values and prices are never negative; others carry the sign.
+        stat.nGold = std::fabs(v);
+        stat.nDefence = -v;
         stat.nAttack = v / 7;
-        stat.arStatList[0]->nPrice = v;
-        stat.arStatList[1]->nVal = v / 3;
+        stat.arStatList[0]->nPrice = std::fabs(v);
+        stat.arStatList[1]->nVal = std::fabs(v) / 3;
         stat.SaveData();
 
         StatData loaded;
         loaded.LoadData();
-        EXPECT_EQ(loaded.nGold, v);
-        EXPECT_EQ(loaded.nDestroyZ, -v);
+        EXPECT_EQ(loaded.nGold, std::fabs(v));
+        EXPECT_EQ(loaded.nDefence, -v);
         EXPECT_EQ(loaded.nAttack, v / 7);
-        EXPECT_EQ(loaded.arStatList[0]->nPrice, v);
-        EXPECT_EQ(loaded.arStatList[1]->nVal, v / 3);
+        EXPECT_EQ(loaded.arStatList[0]->nPrice, std::fabs(v));
+        EXPECT_EQ(loaded.arStatList[1]->nVal, std::fabs(v) / 3);
     }
     EXPECT_EQ(JsonNumberText(2345678901.0), "2345678901");
 }

@@ -1,6 +1,7 @@
 // The desktop player: off-screen screenshots of the game's scenes, and the real
 // window under a virtual display driven by SDL events the test pushes itself.
 #include "apps/zombie-defence/window.h"
+#include "apps/zombie-defence/notice_view.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -140,6 +143,57 @@ TEST(RunScreenshotTest, WritesThePngOfTheCommandLine) {
     fs::remove_all(data);
 }
 
+fs::path WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    return path;
+}
+
+// A script's screenshot lines photograph the moments they name, any number a run,
+// besides the picture at the end; a picture that cannot be taken is an error.
+TEST(RunScreenshotTest, ScriptLinesTakePicturesOfTheirMoments) {
+    const fs::path data = FreshDir("script_shots");
+    const fs::path logo = ScreenshotDir() / "script_logo.png";
+    const fs::path title = ScreenshotDir() / "script_title.png";
+    const fs::path battle = ScreenshotDir() / "script_battle.png";
+    for (const fs::path& p : {logo, title, battle}) fs::remove(p);
+    Options options = TestOptions(data / "store");
+    options.seconds = 21;
+    options.screenshotPath = battle.string();
+    options.scriptPath = WriteText(data / "shots.txt", "1 screenshot " + logo.string() + "\n15 touch 197 95\n" +
+                                                           "15.2 screenshot " + title.string() + "\n15.5 touch 197 85\n")
+                             .string();
+    eng::Director::getInstance()->reset();
+    ASSERT_EQ(RunScreenshot(options), 0);
+    for (const fs::path& p : {logo, title, battle}) ExpectPicture(p);
+    std::ifstream a(logo, std::ios::binary), b(title, std::ios::binary);
+    const std::string logoBytes((std::istreambuf_iterator<char>(a)), {});
+    const std::string titleBytes((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_NE(logoBytes, titleBytes) << "two moments, two pictures";
+
+    struct Case {
+        const char* script;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"30 screenshot late.png\n", 2},  // after the end of a 21 s run: never taken
+        {"1 screenshot\n", 2},            // no file
+        {"1 screenshot /nonexistent_folder/x.png\n", 1},
+    };
+    for (const Case& c : cases) {
+        options.scriptPath = WriteText(data / "case.txt", c.script).string();
+        options.dataDir = (data / "case_store").string();
+        fs::remove_all(options.dataDir);
+        eng::Director::getInstance()->reset();
+        EXPECT_EQ(RunScreenshot(options), c.exitCode) << c.script;
+        // A refused script starts nothing.
+        if (c.exitCode == 2) {
+            EXPECT_FALSE(fs::exists(options.dataDir)) << c.script;
+        }
+    }
+    eng::Director::getInstance()->reset();
+    fs::remove_all(data);
+}
+
 // --- the window under a virtual display -------------------------------------------
 
 // What the window test does inside xvfb-run (a child run of this program).
@@ -148,9 +202,15 @@ void WindowScenario() {
     eng::Director::getInstance()->reset();
     {
         PlayerWindow window(TestOptions(data));
+        // A script runs in the window too; its screenshot is the window's frame.
+        const fs::path shot = data / "window_shot.png";
+        Script script;
         std::string error;
+        ASSERT_TRUE(script.Parse("0.25 screenshot " + shot.string() + "\n", &error)) << error;
+        window.SetScript(std::move(script));
         ASSERT_EQ(window.Open(&error), 0) << error;
         ASSERT_NE(window.Window(), nullptr);
+        EXPECT_STREQ(SDL_GetWindowTitle(window.Window()), "Summoner's Last Stand") << "the game's name";
         // The window keeps the design ratio.
         int w = 0, h = 0;
         SDL_GetWindowSize(window.Window(), &w, &h);
@@ -194,6 +254,13 @@ void WindowScenario() {
         EXPECT_NEAR(back.y, 600, 2);
 
         frames(30);
+        EXPECT_TRUE(window.ScreenshotsOk());
+        {
+            SDL_Surface* img = IMG_Load(shot.string().c_str());
+            ASSERT_NE(img, nullptr) << shot << ": " << IMG_GetError();
+            EXPECT_EQ(img->w, window.Renderer()->width());
+            SDL_FreeSurface(img);
+        }
         // Resized to another shape, the window takes the design ratio back and the
         // frame follows its pixels.
         SDL_SetWindowSize(window.Window(), w + 200, h);
@@ -272,6 +339,11 @@ void WindowScenario() {
         EXPECT_EQ(touches, 1);
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(touchSpy);
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+
+        // The rank button's answer shows in the window, not only in the log.
+        host->ShowLeaderboard();
+        frames(2);
+        EXPECT_NE(eng::Director::getInstance()->getRunningScene()->getChildByTag(NoticeView::kTag), nullptr);
 
         // A balance changed in memory only: closing the window must write it.
         StatManager::getInstance()->GetStatData()->nGold = 987654321;

@@ -4,12 +4,14 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "engine/core/director.h"
@@ -297,6 +299,64 @@ TEST_F(SdlRendererTest, LabelsDrawTheirTextWithOutlineAndShadowInsideTheirBox) {
     // Centred in the box: the left and right margins are empty.
     EXPECT_EQ(CountPixels(eng::Rect(20, 200, 20, boxSize.height), anything), 0);
     EXPECT_EQ(CountPixels(eng::Rect(20 + boxSize.width - 20, 200, 20, boxSize.height), anything), 0);
+}
+
+// Glyphs go where the layout measured them at every pixel scale: wrapped lines
+// end where their measured width ends, and the rim of an outlined label that
+// mixes Latin and Hangul (two fonts) keeps the same margin at both ends.
+TEST_F(SdlRendererTest, TextFillsItsMeasuredLinesAndTheRimFollowsAtEveryScale) {
+    for (float scale : {0.75f, 1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        UseFrame(static_cast<int>(394 * scale), static_cast<int>(700 * scale), eng::ResolutionPolicy::EXACT_FIT);
+        auto wrapped = eng::Label::createWithSystemFont(
+            "Long ago a summoner drew a magic circle to hold back the dead. https://sounds.kestu.example.com/credits",
+            "Thonburi", 14, eng::Size(300, 0), eng::TextHAlignment::LEFT, eng::TextVAlignment::TOP);
+        wrapped->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        wrapped->setPosition(40, 450);
+        scene_->addChild(wrapped);
+        auto mixed = eng::Label::createWithSystemFont("\xec\x86\x8c\xed\x99\x98 Last \xeb\xb0\xa9\xec\x96\xb4 Stand 1000",
+                                                      "Thonburi", 20);
+        mixed->enableOutline(kRed, 2);
+        mixed->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        mixed->setPosition(40, 300);
+        scene_->addChild(mixed);
+        Draw();
+
+        // The leftmost and rightmost pixel columns, in design points, matching pred in a design band.
+        auto extent = [&](float x0, float x1, float y0, float y1, const std::function<bool(const Color4B&)>& pred) {
+            eng::Director* d = eng::Director::getInstance();
+            const eng::Rect vp = d->getViewportRect();
+            float lo = 1e9f, hi = -1e9f;
+            const int py0 = static_cast<int>(vp.getMaxY() - y1 * d->getScaleY());
+            const int py1 = static_cast<int>(vp.getMaxY() - y0 * d->getScaleY());
+            for (int py = std::max(0, py0); py < std::min(frame_->h, py1); ++py) {
+                for (int px = std::max(0, static_cast<int>(x0 * d->getScaleX()));
+                     px < std::min(frame_->w, static_cast<int>(x1 * d->getScaleX())); ++px) {
+                    if (!pred(Pixel(px, py))) continue;
+                    lo = std::min(lo, px / d->getScaleX());
+                    hi = std::max(hi, (px + 1) / d->getScaleX());
+                }
+            }
+            return std::make_pair(lo, hi);
+        };
+        // Any ink at all: small sizes draw thin strokes in grey.
+        auto white = [](const Color4B& c) { return c.r > 60 && c.g > 60 && c.b > 60; };
+        auto red = [](const Color4B& c) { return c.r > 60 && c.g < c.r / 2 && c.b < c.r / 2; };
+
+        ASSERT_GE(wrapped->getLines().size(), 3u);
+        for (const auto& line : wrapped->getLines()) {
+            SCOPED_TRACE(line.text);
+            const float base = 450 + line.origin.y;
+            const auto [lo, hi] = extent(0, 394, base - 3, base + 10, white);
+            EXPECT_NEAR(lo, 40 + line.origin.x, 2.0f);
+            EXPECT_NEAR(hi, 40 + line.origin.x + line.width, 2.0f);
+        }
+        const eng::Size box = mixed->getContentSize();
+        const auto letters = extent(0, 394, 300, 300 + box.height, white);
+        const auto rim = extent(0, 394, 300, 300 + box.height, red);
+        EXPECT_NEAR(letters.first - rim.first, 2.0f, 1.5f);
+        EXPECT_NEAR(rim.second - letters.second, 2.0f, 1.5f);
+    }
 }
 
 TEST_F(SdlRendererTest, ScrollViewClipsItsContainerToTheView) {

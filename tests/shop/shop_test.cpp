@@ -240,9 +240,12 @@ TEST_F(ShopTest, PackagesAreGrantedFromTheirTakeButtons) {
         mgr_->ShowShopList(deck_);
         eng::Node* block = BlockWith(c.title);
         ASSERT_NE(block, nullptr);
+        // The earlier grants are stored, so the balances start from them.
+        const int gems = wallet_->nGem;
+        const int devil = wallet_->nDevil;
         ASSERT_TRUE(TapButtonOf(block));
-        EXPECT_EQ(wallet_->nGem, c.gems);
-        EXPECT_EQ(wallet_->nDevil, c.devil);
+        EXPECT_EQ(wallet_->nGem, gems + c.gems);
+        EXPECT_EQ(wallet_->nDevil, devil + c.devil);
         EXPECT_FALSE(ads_->Ad_Show_Ok);
         EXPECT_FALSE(KestuCommon::GetBoolFromDictionary("Ad_Show_Ok", StoredDic("A_D").get()));
         EXPECT_EQ(BlockWith(c.title), nullptr);

@@ -25,12 +25,17 @@ KINDS = {
     "zombie_flower": "#db2777",
     "zombie_boss": "#7f1d1d",
     "monster": "#7c3aed",
-    "button": "#f59e0b",
+    "button": "#8a3d05",
+    "button_light": "#e2e8f0",
     "panel": "#334155",
+    "panel_light": "#f8fafc",
+    "panel_mid": "#7a8aa0f2",
+    "panel_dark": "#111827",
     "icon": "#0ea5e9",
     "background": "#1e293b",
     "scenery": "#3f6212",
     "effect": "#facc15",
+    "night_sky": "#1e3a8a",
     "text": "#e2e8f0",
     "misc": "#64748b",
     "dimmer": "#00000099",
@@ -64,13 +69,13 @@ add("White_Bg.png", 394, 700, "backdrop_light", "")
 add("Logo.png", 220, 120, "text", "Logo")
 add("main_intro_bg.png", 394, 700, "background", "Intro bg")
 add("Title.png", 380, 160, "text", "Title")
-frames("BG2_Star{}.png", span(1, 2), 394, 310, "effect", "Stars {}")
+frames("BG2_Star{}.png", span(1, 2), 394, 310, "night_sky", "Stars {}")
 add("Bg_Intro_Sky.png", 394, 700, "background", "Intro sky")
 add("Bg_Intro.png", 394, 420, "scenery", "Intro scene")
 add("Candle1.png", 14, 30, "effect", "C")
 frames("Cadle_{}.png", span(1, 3), 14, 30, "effect", "C{}")
 frames("portal{}.png", span(0, 3), 90, 110, "effect", "Portal {}")
-add("GDPR_P.png", 300, 320, "panel", "Consent")
+add("GDPR_P.png", 300, 320, "panel_light", "Consent")
 for stem, w, h, label in [("Company_Bt", 110, 34, "Company"),
                           ("Agree_Btn", 110, 40, "Agree"),
                           ("Disagree_Btn", 110, 40, "Disagree"),
@@ -78,8 +83,8 @@ for stem, w, h, label in [("Company_Bt", 110, 34, "Company"),
                           ("Agree_Kr_Btn", 200, 44, "Agree all"),
                           ("block_ad_Bt", 180, 50, "Start"),
                           ("gamegi_bt", 160, 44, "Sign in")]:
-    add(stem + ".png", w, h, "button", label)
-    add(stem + "_t.png", w, h, "button", label)
+    add(stem + ".png", w, h, "button", "")
+    add(stem + "_t.png", w, h, "button", "")
 frames("WWorker_1_{}.png", span(1, 3), 36, 50, "npc", "Worker {}")
 add("god_potal.png", 100, 100, "effect", "God portal")
 frames("God_stand0{}.png", span(1, 2), 70, 90, "npc", "God {}")
@@ -188,7 +193,7 @@ for bar in ("ZombieBar", "GoldBar", "DevilBar", "GemBar"):
 add("Tip_Bg.png", 394, 22, "panel", "")
 add("Scroll_BackGround.png", 394, 304, "panel", "")
 add("Top_Bg.png", 300, 66, "panel", "")
-add("Board.png", 70, 58, "panel", "")
+add("Board.png", 70, 58, "panel_dark", "")
 # The marker runs along x 0..122 of the path (x = 122 * q - 7).
 add("Path.png", 122, 14, "misc", "")
 add("Path_spot.png", 14, 14, "icon", "")
@@ -198,10 +203,10 @@ add("EventShare_t.png", 80, 50, "button", "Share")
 # --- Deck lists: rows 384 wide in a 388.5 x 255 view --------------------------
 # A row holds an icon at x 5, a 235-wide text 7 right of it and an 80-wide
 # button 5 from the right: 5 + 50 + 7 + 235 <= 384 - 5 - 80.
-add("block.png", 384, 72, "panel", "")
-add("block2.png", 384, 72, "panel", "")
-add("block3.png", 384, 72, "panel", "")
-add("block4.png", 384, 72, "panel", "")
+add("block.png", 384, 72, "panel_light", "")
+add("block2.png", 384, 72, "panel_light", "")
+add("block3.png", 384, 72, "panel_light", "")
+add("block4.png", 384, 72, "panel_light", "")
 for portrait, label in [("Boy_Front", "Man"), ("Girl_Front", "Girl"), ("Summon_Front", "Summoner"),
                         ("Treasure_Front", "Keeper"), ("God_Front", "God"), ("Upgrade_Front", "Run"),
                         ("ZombieGold_Front", "Gold"), ("ZombieDouble_Front", "Share"),
@@ -242,18 +247,18 @@ add("PackageMonster.png", 60, 50, "icon", "Mon5")
 frames("Cross_Icon{}.png", span(1, 3), 44, 44, "icon", "App {}")
 
 # --- Tutorial window, story window, balloons ----------------------------------
-add("Word_Big.png", 330, 180, "panel", "")
+add("Word_Big.png", 330, 180, "panel_light", "")
 add("Word_Nextbt.png", 70, 36, "button", "Next")
 add("Word_Nextbt_t.png", 70, 36, "button", "Next")
-add("MessageBg.png", 380, 520, "panel", "")
-add("Word_middle.png", 110, 40, "panel", "")
-add("Word_Short.png", 70, 30, "panel", "")
+add("MessageBg.png", 380, 520, "panel_light", "")
+add("Word_middle.png", 110, 40, "panel_light", "")
+add("Word_Short.png", 70, 30, "panel_light", "")
 
 # --- Top bar and popups (popup backgrounds sit at the origin) -----------------
 for stem in ("Setting", "Rank_AOS", "Cloud", "Pause"):
     add(stem + ".png", 36, 36, "button", stem[0])
     add(stem + "_t.png", 36, 36, "button", stem[0])
-add("Setting_Pause_Bg.png", 394, 700, "popup_backdrop", "")
+add("Setting_Pause_Bg.png", 394, 700, "panel_mid", "")
 add("Setting_Pause_Bg_Button.png", 394, 30, "panel", "")
 # Round popup buttons: the settings row (centred at y 370) must clear the OK
 # button below it (centred at y 327, 40 high).
@@ -264,16 +269,18 @@ add("Push_Bt.png", 44, 44, "button", "Push")
 add("Stop_Bt.png", 40, 40, "icon", "X")
 add("Pu_Green_Bt.png", 110, 40, "button", "")
 add("Pu_Green_Bt_t.png", 110, 40, "button", "")
-add("PopupBg.png", 300, 200, "panel", "")
+add("PopupBg.png", 300, 200, "panel_light", "")
 for stem in ("Pink_Btn", "Violet_Btn"):
-    add(stem + ".png", 100, 36, "button", "")
-    add(stem + "_t.png", 100, 36, "button", "")
+    # The select popup's cancel caption is black.
+    kind = "button_light" if stem == "Pink_Btn" else "button"
+    add(stem + ".png", 100, 36, kind, "")
+    add(stem + "_t.png", 100, 36, kind, "")
 add("Warning_bg.png", 390, 100, "panel", "")
 add("Android_Game_Popup_Bg.png", 394, 700, "popup_backdrop", "")
 add("google_play.png", 48, 48, "icon", "Play")
 for stem, label in [("Android_Achieve_btn", "Achieve"), ("Android_Rank_btn", "Rank"),
                     ("Android_cloud_up_btn", "Up"), ("Android_cloud_down_btn", "Down")]:
-    add(stem + ".png", 80, 70, "button", label)
+    add(stem + ".png", 80, 70, "button_light", label)
 add("android_login.png", 160, 40, "button", "")
 add("Popup_X.png", 30, 30, "button", "X")
 add("blank.png", 2, 2, "misc", "")

@@ -35,9 +35,11 @@ SDL_Surface* newSurface(int w, int h) {
 
 inline uint8_t mul8(int a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
-// Straight-alpha "over" of src onto dst at (dx, dy), src alpha scaled by alphaMod.
+// Straight-alpha "over" of src onto dst at (dx, dy), src alpha scaled by alphaMod;
+// with a tint, src is a coverage mask drawn in the tint's colour.
 // SDL's own blit darkens edges drawn onto transparent pixels; text needs this one.
-void blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, uint8_t alphaMod) {
+void blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, uint8_t alphaMod,
+               const Color4B* tint = nullptr) {
     SDL_Surface* conv = src;
     if (src->format->format != SDL_PIXELFORMAT_ARGB8888) {
         conv = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -50,6 +52,7 @@ void blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, uint8_t alpha
         auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (y + dy) * dst->pitch);
         for (int x = x0; x < x1; ++x) {
             uint32_t sp = s[x];
+            if (tint) sp = (sp & 0xff000000u) | (uint32_t(tint->r) << 16) | (uint32_t(tint->g) << 8) | tint->b;
             int sa = mul8(static_cast<int>(sp >> 24), alphaMod);
             if (sa == 0) continue;
             uint32_t dp = d[x + dx];
@@ -116,63 +119,6 @@ void paintPlaceholder(SDL_Surface* s, const Color4B& color, float scale) {
             row[x] = (a << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
         }
     }
-}
-
-// Next code point of UTF-8 text at *i (a bad byte reads as itself).
-uint32_t nextCodepoint(const std::string& s, size_t* i) {
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint32_t c = byte(*i);
-    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
-    if (extra && *i + extra >= s.size()) extra = 0;
-    if (extra) c &= 0x3fu >> extra;
-    ++*i;
-    for (int k = 0; k < extra; ++k, ++*i) c = (c << 6) | (byte(*i) & 0x3f);
-    return c;
-}
-
-// One line of text in `face`, with the glyphs it lacks taken from `fallback` (as
-// the core measures them). *ascent is the baseline's distance from the top.
-SDL_Surface* renderText(TTF_Font* face, TTF_Font* fallback, const std::string& text, SDL_Color color, int* ascent) {
-    struct Run {
-        TTF_Font* font;
-        size_t begin, end;
-    };
-    std::vector<Run> runs;
-    for (size_t i = 0; i < text.size();) {
-        size_t begin = i;
-        uint32_t cp = nextCodepoint(text, &i);
-        TTF_Font* f = face;
-        if (fallback && !TTF_GlyphIsProvided32(face, cp) && TTF_GlyphIsProvided32(fallback, cp)) f = fallback;
-        if (!runs.empty() && runs.back().font == f) {
-            runs.back().end = i;
-        } else {
-            runs.push_back(Run{f, begin, i});
-        }
-    }
-    if (runs.size() == 1 && runs[0].font == face) {
-        *ascent = TTF_FontAscent(face);
-        return TTF_RenderUTF8_Blended(face, text.c_str(), color);
-    }
-    std::vector<SDL_Surface*> parts;
-    int width = 0, top = 0, below = 0;
-    for (const Run& r : runs) {
-        SDL_Surface* part = TTF_RenderUTF8_Blended(r.font, text.substr(r.begin, r.end - r.begin).c_str(), color);
-        parts.push_back(part);
-        if (!part) continue;
-        width += part->w;
-        top = std::max(top, TTF_FontAscent(r.font));
-        below = std::max(below, part->h - TTF_FontAscent(r.font));
-    }
-    SDL_Surface* out = width > 0 ? newSurface(width, top + below) : nullptr;
-    int x = 0;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (!parts[k]) continue;
-        if (out) blendOver(out, parts[k], x, top - TTF_FontAscent(runs[k].font), 255);
-        x += parts[k]->w;
-        SDL_FreeSurface(parts[k]);
-    }
-    *ascent = top;
-    return out;
 }
 
 }  // namespace
@@ -621,6 +567,25 @@ TTF_Font* SdlRenderer::font(const std::string& path, int pixels, int outline) {
     return f;
 }
 
+const SdlRenderer::Glyph* SdlRenderer::glyph(TTF_Font* f, unsigned codepoint) {
+    const std::pair<TTF_Font*, unsigned> key{f, codepoint};
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second.image ? &it->second : nullptr;
+    Glyph g;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (TTF_GlyphMetrics32(f, codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+        SDL_Surface* s = TTF_RenderGlyph32_Blended(f, codepoint, SDL_Color{255, 255, 255, 255});
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            s = conv;
+        }
+        g.image = s;
+        // The image starts at the pen, or where the glyph reaches left of it.
+        g.left = std::min(0, minX);
+    }
+    return (glyphs_[key] = g).image ? &glyphs_[key] : nullptr;
+}
+
 const SdlRenderer::Texture* SdlRenderer::picture(const PictureInfo& info) {
     const float scale = pixelScale();
     auto it = pictures_.find(info.name);
@@ -726,27 +691,36 @@ const SdlRenderer::Texture* SdlRenderer::labelTexture(Label* label, float scale,
     const int h = std::clamp(static_cast<int>(std::ceil(size.height * scale)) + 2 * pad, 1, kMaxTextureSide);
     SDL_Surface* canvas = newSurface(w, h);
     if (!canvas) return nullptr;
-    auto paint = [&](TTF_Font* f, TTF_Font* fb, const std::string& text, const Color4B& c, int x, int baseline) {
-        int ascent = 0;
-        if (SDL_Surface* s = renderText(f, fb, text, SDL_Color{c.r, c.g, c.b, 255}, &ascent)) {
-            blendOver(canvas, s, x, baseline - ascent, c.a);
-            SDL_FreeSurface(s);
+    // Each glyph goes where the core's layout put it (its advances, scaled), so the
+    // text fills the measured box at any scale and the outline, drawn at the same
+    // pen positions, stays on its letters whatever font each glyph comes from.
+    enum class Pass { Shadow, Rim, Face };
+    auto paintLines = [&](Pass pass, const Color4B& colour, int dx, int dy) {
+        FontRegistry& fonts = FontRegistry::getInstance();
+        for (const auto& line : label->getLines()) {
+            float pen = static_cast<float>(pad) + line.origin.x * scale;
+            const int baseline = pad + static_cast<int>(std::lround((size.height - line.origin.y) * scale));
+            for (size_t i = 0; i < line.text.size();) {
+                const unsigned cp = nextCodepoint(line.text, i);
+                const bool fromFallback = fallback && !TTF_GlyphIsProvided32(face, cp) &&
+                                          TTF_GlyphIsProvided32(fallback, cp);
+                TTF_Font* plain = fromFallback ? fallback : face;
+                TTF_Font* f = pass == Pass::Rim ? (fromFallback ? rimFallback : rim) : plain;
+                if (const Glyph* g = f ? glyph(f, cp) : nullptr) {
+                    blendOver(canvas, g->image, static_cast<int>(std::lround(pen)) + g->left + dx,
+                              baseline - TTF_FontAscent(plain) + dy, colour.a, &colour);
+                }
+                pen += fonts.advance(e.fontPath, e.fontSize, cp) * scale;
+            }
         }
     };
-    for (const auto& line : label->getLines()) {
-        if (line.text.empty()) continue;
-        const int x = pad + static_cast<int>(std::lround(line.origin.x * scale));
-        const int baseline = pad + static_cast<int>(std::lround((size.height - line.origin.y) * scale));
-        if (e.shadow) {
-            paint(face, fallback, line.text, e.shadowColor,
-                  x + static_cast<int>(std::lround(e.shadowOffset.width * scale)),
-                  baseline - static_cast<int>(std::lround(e.shadowOffset.height * scale)));
-        }
-        // An outlined face reports its ascent grown by twice the outline, and its
-        // glyphs sit one outline up and left of the plain ones.
-        if (rim) paint(rim, rimFallback, line.text, e.outlineColor, x - outlinePx, baseline + outlinePx);
-        paint(face, fallback, line.text, e.textColor, x, baseline);
+    if (e.shadow) {
+        paintLines(Pass::Shadow, e.shadowColor, static_cast<int>(std::lround(e.shadowOffset.width * scale)),
+                   -static_cast<int>(std::lround(e.shadowOffset.height * scale)));
     }
+    // An outlined glyph is the plain one grown by the outline on every side.
+    if (rim) paintLines(Pass::Rim, e.outlineColor, -outlinePx, -outlinePx);
+    paintLines(Pass::Face, e.textColor, 0, 0);
     e.margin = static_cast<float>(pad) / scale;
     e.texture = makeTexture(canvas);
     SDL_FreeSurface(canvas);
@@ -790,6 +764,10 @@ void SdlRenderer::purgeCaches() {
     labels_.clear();
     for (auto& o : overlayTexts_) freeTexture(o.texture);
     overlayTexts_.clear();
+    for (auto& [key, g] : glyphs_) {
+        if (g.image) SDL_FreeSurface(g.image);
+    }
+    glyphs_.clear();
     for (auto& [key, f] : fonts_) {
         if (f) TTF_CloseFont(f);
     }

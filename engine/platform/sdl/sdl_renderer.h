@@ -100,6 +100,10 @@ private:
         int outline;
         bool operator<(const FontKey& o) const;
     };
+    struct Glyph {
+        SDL_Surface* image = nullptr;  // white, coverage in alpha; top row at the font's ascent
+        int left = 0;                  // image's left edge from the pen, in pixels
+    };
     class Walker;
 
     SdlRenderer() = default;
@@ -129,6 +133,7 @@ private:
     void freeTexture(Texture& t);
     void dropUnusedLabels();
     TTF_Font* font(const std::string& path, int pixels, int outline);
+    const Glyph* glyph(TTF_Font* font, unsigned codepoint);  // cached; null when it has no image
     std::string placeholderFontPath() const;
 
     SDL_Renderer* renderer_ = nullptr;
@@ -149,6 +154,7 @@ private:
     std::unordered_map<std::string, Texture> pictures_;
     std::unordered_map<const Label*, LabelTexture> labels_;
     std::map<FontKey, TTF_Font*> fonts_;
+    std::map<std::pair<TTF_Font*, unsigned>, Glyph> glyphs_;
     Texture softDot_;
     std::vector<Rect> clips_;  // pixel rectangles
     std::vector<SDL_Vertex> vertices_;  // reused by every batch

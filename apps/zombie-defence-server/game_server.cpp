@@ -1,0 +1,161 @@
+#include "apps/zombie-defence-server/game_server.h"
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A form body is a few short fields; anything larger is refused unread.
+constexpr size_t kMaxRequestBytes = 16 * 1024;
+constexpr time_t kIoTimeoutSeconds = 5;
+constexpr int kMaxStallSeconds = 60;
+
+bool ParseWhole(const std::string& text, int64_t* out) {
+    if (text.empty() || text.size() > 20) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = value;
+    return true;
+}
+
+void Reply(httplib::Response& res, int status, const std::string& json) {
+    res.status = status;
+    res.set_content(json, "application/json");
+}
+
+void Refuse(const httplib::Request& req, httplib::Response& res, const std::string& why) {
+    ServerLog("refused " + req.path + " from " + req.remote_addr + ": " + why);
+    Reply(res, 400, "{\"error\":\"" + why + "\"}");
+}
+
+}  // namespace
+
+bool ValidUserId(const std::string& id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (unsigned char c : id) {
+        if (c <= 0x20 || c >= 0x7f) return false;
+    }
+    return true;
+}
+
+bool ValidGift(const std::string& gift) {
+    if (gift.empty() || gift.size() > 32) return false;
+    for (unsigned char c : gift) {
+        if (!std::isalnum(c) && c != '_') return false;
+    }
+    return true;
+}
+
+void ServerLog(const std::string& line) {
+    static std::mutex mutex;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::lock_guard<std::mutex> lock(mutex);
+    std::cerr << stamp << " " << line << std::endl;
+}
+
+GameServer::GameServer(ServerStore& store, ServerSettings settings) : store_(store), settings_(std::move(settings)) {}
+
+GameServer::~GameServer() = default;
+
+int64_t GameServer::Now() const { return settings_.clock.value_or(static_cast<int64_t>(std::time(nullptr))); }
+
+bool GameServer::Bind(std::string* error) {
+    if (!settings_.certFile.empty()) {
+        auto tls = std::make_unique<httplib::SSLServer>(settings_.certFile.c_str(), settings_.keyFile.c_str());
+        if (!tls->is_valid()) {
+            *error = "cannot use the certificate " + settings_.certFile + " with the key " + settings_.keyFile;
+            return false;
+        }
+        http_ = std::move(tls);
+    } else {
+        http_ = std::make_unique<httplib::Server>();
+    }
+    Install();
+    port_ = settings_.port == 0 ? http_->bind_to_any_port(settings_.listen)
+                                : (http_->bind_to_port(settings_.listen, settings_.port) ? settings_.port : -1);
+    if (port_ <= 0) {
+        *error = "cannot listen on " + settings_.listen + " port " + std::to_string(settings_.port);
+        return false;
+    }
+    return true;
+}
+
+bool GameServer::Serve() { return http_->listen_after_bind(); }
+
+void GameServer::Stop() {
+    stopping_ = true;
+    if (http_) http_->stop();
+}
+
+void GameServer::Install() {
+    httplib::Server& http = *http_;
+    http.set_payload_max_length(kMaxRequestBytes);
+    http.set_read_timeout(kIoTimeoutSeconds);
+    http.set_write_timeout(kIoTimeoutSeconds);
+    http.set_keep_alive_timeout(kIoTimeoutSeconds);
+    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        ServerLog(req.method + " " + req.path + " " + std::to_string(res.status) + " from " + req.remote_addr);
+    });
+
+    http.Post("/GetServerTime.php", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string userId = req.get_param_value("userid");
+        int64_t deviceTime = 0;
+        if (!ValidUserId(userId)) return Refuse(req, res, "bad userid");
+        if (req.get_param_value("app") != "brane") return Refuse(req, res, "unknown app");
+        if (!ParseWhole(req.get_param_value("g_date"), &deviceTime)) return Refuse(req, res, "bad g_date");
+
+        const std::string& fault = settings_.replyFault;
+        if (fault == "500") return Reply(res, 500, "{\"error\":\"fault\"}");
+        if (fault == "garbage") return Reply(res, 200, "<html>not a time</html>");
+        if (fault == "oversized") return Reply(res, 200, std::string((4u << 20) + 1, ' '));
+        if (fault == "stall") {
+            for (int i = 0; i < kMaxStallSeconds * 10 && !stopping_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return Reply(res, 500, "{\"error\":\"stalled\"}");
+        }
+
+        const int64_t now = Now();
+        const std::optional<std::string> gift = store_.CheckTime(userId, deviceTime, now);
+        if (!gift) {
+            ServerLog("store failed on a time check by " + userId);
+            return Reply(res, 500, "{\"error\":\"store\"}");
+        }
+        const std::string giftText = gift->empty() ? "NO" : *gift;
+        if (!gift->empty()) ServerLog("gift " + giftText + " delivered to " + userId);
+        Reply(res, 200,
+              "{\"currentTime\":" + std::to_string(now) + ",\"adtype\":" + std::to_string(settings_.adType) +
+                  ",\"gift\":\"" + giftText + "\"}");
+    });
+
+    http.Post("/BraneInsertData.php", [this](const httplib::Request& req, httplib::Response& res) {
+        PlayerProgress p;
+        p.userId = req.get_param_value("userid");
+        if (!ValidUserId(p.userId)) return Refuse(req, res, "bad userid");
+        const std::pair<const char*, int64_t*> fields[] = {
+            {"stage", &p.stage}, {"level", &p.level}, {"gem", &p.gem}, {"devil", &p.devil}, {"u_date", &p.deviceTime}};
+        for (const auto& [name, out] : fields) {
+            if (!ParseWhole(req.get_param_value(name), out)) return Refuse(req, res, std::string("bad ") + name);
+        }
+        if (!store_.SaveProgress(p, Now())) {
+            ServerLog("store failed on progress from " + p.userId);
+            return Reply(res, 500, "{\"error\":\"store\"}");
+        }
+        ServerLog("progress of " + p.userId + ": stage " + std::to_string(p.stage) + ", gem " + std::to_string(p.gem) +
+                  ", devil " + std::to_string(p.devil));
+        Reply(res, 200, "{\"result\":\"OK\"}");
+    });
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The game server's two endpoints over HTTP or HTTPS:
+//   POST GetServerTime.php   userid, app ("brane"), g_date
+//     -> {"currentTime":<s>,"adtype":<n>,"gift":"<gift or NO>"}
+//   POST BraneInsertData.php userid, stage, level, gem, devil, u_date
+//     -> {"result":"OK"}
+// Bodies are form-encoded; a bad field is a 400, a store failure a 500.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/zombie-defence-server/server_store.h"
+
+namespace httplib {
+class Server;
+}
+
+struct ServerSettings {
+    std::string listen = "127.0.0.1";
+    int port = 0;                   // 0: any free port
+    std::string certFile, keyFile;  // both set: HTTPS
+    std::optional<int64_t> clock;   // a fixed server time, for repeatable runs
+    int adType = 1;
+    // For testing clients: every time reply goes wrong this way
+    // ("500", "stall", "garbage", "oversized"); empty: none.
+    std::string replyFault;
+};
+
+class GameServer {
+public:
+    GameServer(ServerStore& store, ServerSettings settings);
+    ~GameServer();
+
+    // Binds; false with a reason in *error. port() is then the bound port.
+    bool Bind(std::string* error);
+    int port() const { return port_; }
+    // Serves until Stop(); false when serving failed.
+    bool Serve();
+    // From any thread.
+    void Stop();
+
+private:
+    int64_t Now() const;
+    void Install();
+
+    ServerStore& store_;
+    ServerSettings settings_;
+    std::unique_ptr<httplib::Server> http_;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+};
+
+// True for a user id the server accepts: 1 to 128 visible ASCII characters.
+bool ValidUserId(const std::string& id);
+// True for a gift text an admin may queue: 1 to 32 letters, digits and "_".
+bool ValidGift(const std::string& gift);
+// A line for the server's log on standard error, stamped with UTC time.
+void ServerLog(const std::string& line);

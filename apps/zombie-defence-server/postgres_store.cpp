@@ -1,0 +1,132 @@
+// The PostgreSQL backend of the game server's store, through libpq.
+#include <libpq-fe.h>
+
+#include <mutex>
+
+#include "apps/zombie-defence-server/server_store.h"
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS users ("
+    " userid TEXT PRIMARY KEY, stage BIGINT NOT NULL DEFAULT 0, level BIGINT NOT NULL DEFAULT 0,"
+    " gem BIGINT NOT NULL DEFAULT 0, devil BIGINT NOT NULL DEFAULT 0, u_date BIGINT NOT NULL DEFAULT 0,"
+    " g_date BIGINT NOT NULL DEFAULT 0, first_seen BIGINT NOT NULL, last_seen BIGINT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS gifts ("
+    " id BIGSERIAL PRIMARY KEY, userid TEXT NOT NULL, gift TEXT NOT NULL,"
+    " queued_at BIGINT NOT NULL, delivered_at BIGINT);"
+    "CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts (userid, id) WHERE delivered_at IS NULL;";
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+class PostgresStore : public ServerStore {
+public:
+    explicit PostgresStore(PGconn* db) : db_(db) {}
+    ~PostgresStore() override { PQfinish(db_); }
+
+    std::optional<std::string> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!begin()) return std::nullopt;
+        bool ok = run("INSERT INTO users (userid, g_date, first_seen, last_seen) VALUES ($1, $2, $3, $3)"
+                      " ON CONFLICT (userid) DO UPDATE SET g_date = excluded.g_date, last_seen = excluded.last_seen",
+                      {userId, std::to_string(deviceTime), std::to_string(now)});
+        std::string gift;
+        if (ok) {
+            // FOR UPDATE: two servers on one database never hand out the same gift.
+            Result next = query("SELECT id, gift FROM gifts WHERE userid = $1 AND delivered_at IS NULL"
+                                " ORDER BY id LIMIT 1 FOR UPDATE",
+                                {userId});
+            ok = PQresultStatus(next.get()) == PGRES_TUPLES_OK;
+            if (ok && PQntuples(next.get()) == 1) {
+                gift = PQgetvalue(next.get(), 0, 1);
+                ok = run("UPDATE gifts SET delivered_at = $2 WHERE id = $1",
+                         {PQgetvalue(next.get(), 0, 0), std::to_string(now)});
+            }
+        }
+        if (!finish(ok)) return std::nullopt;
+        return gift;
+    }
+
+    bool SaveProgress(const PlayerProgress& p, int64_t now) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return run("INSERT INTO users (userid, stage, level, gem, devil, u_date, first_seen, last_seen)"
+                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $7) ON CONFLICT (userid) DO UPDATE SET"
+                   " stage = excluded.stage, level = excluded.level, gem = excluded.gem, devil = excluded.devil,"
+                   " u_date = excluded.u_date, last_seen = excluded.last_seen",
+                   {p.userId, std::to_string(p.stage), std::to_string(p.level), std::to_string(p.gem),
+                    std::to_string(p.devil), std::to_string(p.deviceTime), std::to_string(now)});
+    }
+
+    bool QueueGift(const std::string& userId, const std::string& gift, int64_t now) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return run("INSERT INTO gifts (userid, gift, queued_at) VALUES ($1, $2, $3)",
+                   {userId, gift, std::to_string(now)});
+    }
+
+    std::optional<std::vector<PlayerProgress>> Users() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Result rows = query("SELECT userid, stage, level, gem, devil, u_date FROM users ORDER BY userid", {});
+        if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return std::nullopt;
+        std::vector<PlayerProgress> list;
+        auto number = [&](int row, int column) { return std::stoll(PQgetvalue(rows.get(), row, column)); };
+        for (int i = 0; i < PQntuples(rows.get()); ++i) {
+            list.push_back({PQgetvalue(rows.get(), i, 0), number(i, 1), number(i, 2), number(i, 3), number(i, 4),
+                            number(i, 5)});
+        }
+        return list;
+    }
+
+private:
+    // Every value travels as a bound text parameter, never inside the SQL.
+    Result query(const char* sql, const std::vector<std::string>& values) {
+        // A dropped connection is opened again once before the statement.
+        if (PQstatus(db_) != CONNECTION_OK) PQreset(db_);
+        std::vector<const char*> params;
+        for (const std::string& v : values) params.push_back(v.c_str());
+        return Result(PQexecParams(db_, sql, static_cast<int>(params.size()), nullptr, params.data(), nullptr,
+                                   nullptr, 0),
+                      &PQclear);
+    }
+    bool run(const char* sql, const std::vector<std::string>& values) {
+        Result result = query(sql, values);
+        return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+    }
+    bool begin() { return run("BEGIN", {}); }
+    bool finish(bool ok) {
+        if (ok && run("COMMIT", {})) return true;
+        run("ROLLBACK", {});
+        return false;
+    }
+
+    PGconn* db_;
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+bool ConninfoHasPassword(const std::string& conninfo) {
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+    bool found = false;
+    for (PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o) {
+        if (std::string(o->keyword) == "password" && o->val != nullptr && o->val[0] != '\0') found = true;
+    }
+    PQconninfoFree(options);
+    return found;
+}
+
+std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std::string* error) {
+    PGconn* db = PQconnectdb(conninfo.c_str());
+    if (PQstatus(db) != CONNECTION_OK) {
+        if (error) *error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(db);
+        PQfinish(db);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);  // "already exists" notices
+    Result setup(PQexec(db, kSchema), &PQclear);
+    if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
+        if (error) *error = std::string("cannot set up the PostgreSQL tables: ") + PQerrorMessage(db);
+        PQfinish(db);
+        return nullptr;
+    }
+    return std::make_unique<PostgresStore>(db);
+}

@@ -1,0 +1,134 @@
+#include "engine/core/rect_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+constexpr float kCellSide = 16.0f;
+constexpr int kMaxCells = 64;  // per side
+
+// A rectangle's extent whatever the sign of its size: any two that intersect overlap here.
+void extent(const Rect& r, float& x0, float& x1, float& y0, float& y1) {
+    x0 = std::min(r.getMinX(), r.getMaxX());
+    x1 = std::max(r.getMinX(), r.getMaxX());
+    y0 = std::min(r.getMinY(), r.getMaxY());
+    y1 = std::max(r.getMinY(), r.getMaxY());
+}
+
+bool finite(float a, float b, float c, float d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+int cellOf(float v, float origin, float side, int count) {
+    const float at = std::floor((v - origin) / side);
+    return static_cast<int>(std::clamp(at, 0.0f, static_cast<float>(count - 1)));
+}
+
+}  // namespace
+
+bool RectGrid::spanOf(const Rect& rect, Span& span) const {
+    float x0, x1, y0, y1;
+    extent(rect, x0, x1, y0, y1);
+    if (!finite(x0, x1, y0, y1)) return false;
+    span = {cellOf(x0, left_, cellW_, cols_), cellOf(x1, left_, cellW_, cols_), cellOf(y0, bottom_, cellH_, rows_),
+            cellOf(y1, bottom_, cellH_, rows_)};
+    return true;
+}
+
+void RectGrid::clear() {
+    rects_.clear();
+    ids_.clear();
+}
+
+void RectGrid::add(uint32_t id, const Rect& rect) {
+    rects_.push_back(rect);
+    ids_.push_back(id);
+}
+
+void RectGrid::build() {
+    unplaced_.clear();
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (const Rect& r : rects_) {
+        float x0, x1, y0, y1;
+        extent(r, x0, x1, y0, y1);
+        if (!finite(x0, x1, y0, y1)) continue;
+        minX = any ? std::min(minX, x0) : x0;
+        maxX = any ? std::max(maxX, x1) : x1;
+        minY = any ? std::min(minY, y0) : y0;
+        maxY = any ? std::max(maxY, y1) : y1;
+        any = true;
+    }
+    left_ = minX;
+    bottom_ = minY;
+    cols_ = std::clamp(static_cast<int>((maxX - minX) / kCellSide) + 1, 1, kMaxCells);
+    rows_ = std::clamp(static_cast<int>((maxY - minY) / kCellSide) + 1, 1, kMaxCells);
+    cellW_ = std::max((maxX - minX) / static_cast<float>(cols_), 1e-3f);
+    cellH_ = std::max((maxY - minY) / static_cast<float>(rows_), 1e-3f);
+
+    // Counted into place: one pass to size every cell, one to fill it.
+    const size_t cells = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);
+    cellStart_.assign(cells + 1, 0);
+    spans_.resize(rects_.size());
+    placed_.resize(rects_.size());
+    std::vector<Span>& spans = spans_;
+    std::vector<char>& placed = placed_;
+    for (size_t i = 0; i < rects_.size(); ++i) {
+        placed[i] = spanOf(rects_[i], spans[i]) ? 1 : 0;
+        if (!placed[i]) {
+            unplaced_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        for (int y = spans[i].y0; y <= spans[i].y1; ++y)
+            for (int x = spans[i].x0; x <= spans[i].x1; ++x) ++cellStart_[static_cast<size_t>(y * cols_ + x) + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellItems_.assign(cellStart_[cells], 0);
+    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    std::vector<uint32_t>& fill = fill_;
+    for (size_t i = 0; i < rects_.size(); ++i) {
+        if (!placed[i]) continue;
+        for (int y = spans[i].y0; y <= spans[i].y1; ++y)
+            for (int x = spans[i].x0; x <= spans[i].x1; ++x)
+                cellItems_[fill[static_cast<size_t>(y * cols_ + x)]++] = static_cast<uint32_t>(i);
+    }
+    seen_.assign(ids_.empty() ? 0 : *std::max_element(ids_.begin(), ids_.end()) + 1, 0);
+    gone_.assign(seen_.size(), 0);
+    stamp_ = 0;
+}
+
+void RectGrid::query(const Rect& rect, std::vector<uint32_t>& out) const {
+    out.clear();
+    Span span;
+    if (!spanOf(rect, span)) {
+        // No place to look: test them all.
+        for (size_t i = 0; i < rects_.size(); ++i) {
+            if (!gone_[ids_[i]] && rects_[i].intersectsRect(rect)) out.push_back(ids_[i]);
+        }
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    auto consider = [&](uint32_t i) {
+        const uint32_t id = ids_[i];
+        if (seen_[id] == stamp_ || gone_[id]) return;
+        seen_[id] = stamp_;
+        if (rects_[i].intersectsRect(rect)) out.push_back(id);
+    };
+    for (int y = span.y0; y <= span.y1; ++y) {
+        const size_t row = static_cast<size_t>(y * cols_);
+        for (int x = span.x0; x <= span.x1; ++x) {
+            for (uint32_t k = cellStart_[row + x]; k < cellStart_[row + x + 1]; ++k) consider(cellItems_[k]);
+        }
+    }
+    for (uint32_t i : unplaced_) consider(i);
+    std::sort(out.begin(), out.end());
+}
+
+}  // namespace eng

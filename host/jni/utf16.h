@@ -1,0 +1,17 @@
+#pragma once
+// UTF-8 <-> UTF-16 for texts that cross into Java. JNI's own "UTF" calls speak
+// modified UTF-8 (surrogates as two 3-byte sequences, NUL as two bytes), which
+// garbles characters outside the Basic Multilingual Plane; Java strings are
+// UTF-16, so the bridge converts through that instead.
+//
+// Input that is not well formed is never dropped silently: each bad sequence
+// (stray continuation byte, overlong form, encoded surrogate, value above
+// U+10FFFF, truncated sequence) and each unpaired surrogate becomes U+FFFD.
+#include <string>
+
+namespace host {
+
+std::u16string Utf8ToUtf16(const std::string& text);
+std::string Utf16ToUtf8(const std::u16string& text);
+
+}  // namespace host
