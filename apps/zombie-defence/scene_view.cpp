@@ -51,40 +51,41 @@ public:
     Looker(SceneView* view, eng::Size screen) : view_(view), screen_(screen) {}
 
     bool enter(eng::Node* node) override {
-        if (node->getDisplayedOpacity() == 0 && !HasButton(node)) return false;
+        const bool shown = node->getDisplayedOpacity() > 0;
+        if (!shown && !HasButton(node)) return false;
         // World transforms build up on the way down instead of from the root for each node.
         const eng::AffineTransform local = node->getNodeToParentTransform();
-        world_.push_back(world_.empty() ? local : world_.back().concat(local));
+        world_.push_back({world_.empty() ? local : world_.back().transform.concat(local), shown});
         return true;
     }
     void leave(eng::Node* node) override { world_.pop_back(); }
 
     void visit(eng::Node* node) override {
+        // Pictures first: most of a scene is sprites.
+        if (const std::string* picture = PictureOf(node)) {
+            if (!world_.back().shown || picture->empty()) return;
+            const eng::Rect box = Box(node);
+            view_->pictures.push_back({box, *picture, ""});
+            // A full-screen window with buttons of its own covers everything behind it.
+            if (CoversScreen(box, screen_) && HasButton(node)) {
+                view_->buttons.clear();
+                view_->window = *picture;
+                window_ = node;
+            }
+            return;
+        }
         if (auto* item = dynamic_cast<eng::MenuItem*>(node)) {
             See(item);
             return;
         }
-        if (!Shown(node)) return;
+        if (!world_.back().shown) return;
         if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
             view_->pictures.push_back({Box(node), "", label->getString()});
-            return;
-        }
-        if (const auto* list = dynamic_cast<const eng::ScrollView*>(node)) {
+        } else if (const auto* list = dynamic_cast<const eng::ScrollView*>(node)) {
             view_->listView = list->getViewRect();
             const float y = list->getContentOffset().y;
             view_->listRoomUp = list->getMaxContainerOffset().y - y;
             view_->listRoomDown = y - list->getMinContainerOffset().y;
-            return;
-        }
-        const std::string* picture = PictureOf(node);
-        if (picture == nullptr || picture->empty()) return;
-        const eng::Rect box = Box(node);
-        view_->pictures.push_back({box, *picture, ""});
-        // A full-screen window with buttons of its own covers everything behind it.
-        if (CoversScreen(box, screen_) && HasButton(node)) {
-            view_->buttons.clear();
-            view_->window = *picture;
-            window_ = node;
         }
     }
 
@@ -120,12 +121,16 @@ private:
 
     eng::Rect Box(const eng::Node* node) const {
         const eng::Size size = node->getContentSize();
-        return world_.back().apply(eng::Rect(0, 0, size.width, size.height));
+        return world_.back().transform.apply(eng::Rect(0, 0, size.width, size.height));
     }
 
     SceneView* view_;
     eng::Size screen_;
-    std::vector<eng::AffineTransform> world_;
+    struct Level {
+        eng::AffineTransform transform;  // node to screen
+        bool shown;                      // not faded out
+    };
+    std::vector<Level> world_;
     const eng::Node* window_ = nullptr;
 };
 
