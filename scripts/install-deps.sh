@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev fonts-noto-core fonts-nanum fonts-material-design-icons-iconfont
   xvfb xauth
   default-jdk-headless
+  gnuplot-nox
 )
 missing=()
 for p in "${packages[@]}"; do

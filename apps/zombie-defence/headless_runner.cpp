@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 
+#include "apps/zombie-defence/autoplay.h"
+#include "apps/zombie-defence/play_report.h"
 #include "apps/zombie-defence/script.h"
+#include "engine/services/audio.h"
 
 int RunHeadless(const Options& options, const std::string& whyNoPixels) {
     Script script;
@@ -18,6 +22,17 @@ int RunHeadless(const Options& options, const std::string& whyNoPixels) {
         return 2;
     }
 
+    PlayReport report;
+    if (!options.reportPath.empty() && !report.Open(options.reportPath, &error)) {
+        std::cerr << "zombie-defence: " << error << "\n";
+        return 2;
+    }
+    std::unique_ptr<AutoPlayer> player;
+    AutoplayPolicy policy;
+    if (ParseAutoplayPolicy(options.autoplay, &policy)) player = std::make_unique<AutoPlayer>(policy);
+
+    // Nobody listens, and a recording of every effect would grow all run long.
+    eng::Audio::instance().setBackend(std::make_unique<eng::SilentAudioBackend>());
     GameSession session(options);
     if (!session.start(&error)) {
         std::cerr << "zombie-defence: " << error << "\n";
@@ -26,10 +41,13 @@ int RunHeadless(const Options& options, const std::string& whyNoPixels) {
     const long long frames = std::llround(options.seconds / GameSession::kFrameSeconds);
     for (long long i = 0; i < frames && !session.quitRequested(); ++i) {
         script.RunDue(session.gameTime(), &session);
+        if (player) player->BeforeFrame(&session);
         session.stepFrame();
+        report.AfterFrame(session);
     }
     script.RunDue(session.gameTime(), &session);
     session.shutdown();
+    report.Close(session);
 
     if (options.dumpRecords) {
         for (const std::string& line : session.DumpRecords()) std::cout << line << "\n";

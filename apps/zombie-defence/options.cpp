@@ -1,6 +1,8 @@
 #include "apps/zombie-defence/game_session.h"
 #include "host/desktop_host.h"
 
+#include "apps/zombie-defence/autoplay.h"
+
 #include <cerrno>
 #include <cmath>
 #include <algorithm>
@@ -178,6 +180,13 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 return fail("--clock needs whole seconds since the epoch, from 0 (1970) to " +
                             std::to_string(eng::Clock::kLatest) + " (the end of 9999)");
             parsed.clock = s;
+        } else if (arg == "--autoplay") {
+            AutoplayPolicy policy;
+            if (!takeValue(&v) || !ParseAutoplayPolicy(v, &policy)) return fail("--autoplay needs idle, greedy or engaged");
+            parsed.autoplay = v;
+        } else if (arg == "--report") {
+            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
+            parsed.reportPath = v;
         } else if (arg == "--server" || arg == "--server-ca") {
             if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
             (arg == "--server" ? parsed.server : parsed.serverCa) = v;
@@ -220,6 +229,8 @@ std::string UsageText() {
            "                     background | foreground | clock +-DELTA | screenshot FILE\n"
            "  --dump-records     at exit, print every stored record\n"
            "  --dump-scene       at exit, print the running scene's node tree\n"
+           "  --autoplay POLICY  a player touches the screen: idle | greedy | engaged\n"
+           "  --report FILE      headless: one CSV row of progress per game minute\n"
            "  --summary          at exit, print one line: stage, kills, gold, gems, devil\n"
            "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
            "  --speed X          window: game time runs X times faster\n"

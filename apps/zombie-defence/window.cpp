@@ -120,6 +120,8 @@ int PlayerWindow::Open(std::string* error) {
 
     eng::Audio::instance().setBackend(std::make_unique<eng::sdl::SdlAudioBackend>());
     session_ = std::make_unique<GameSession>(options_);
+    AutoplayPolicy policy;
+    if (ParseAutoplayPolicy(options_.autoplay, &policy)) autoplay_ = std::make_unique<AutoPlayer>(policy);
     started_ = true;
     std::string why;
     if (!session_->start(&why)) return fail(1, why);
@@ -143,6 +145,8 @@ bool PlayerWindow::RunFor(double seconds) {
         const Script::Shooter shoot = [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); };
         while (pending_ >= GameSession::kFrameSeconds - 1e-9) {
             if (!script_.RunDue(session_->gameTime(), session_.get(), shoot)) screenshotsOk_ = false;
+            // The autoplayer keeps its hands off while the mouse is down.
+            if (autoplay_ && !touching_) autoplay_->BeforeFrame(session_.get());
             session_->stepFrame();
             pending_ -= GameSession::kFrameSeconds;
         }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/zombie-defence/autoplay.h"
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
 #include "engine/core/types.h"
@@ -73,6 +74,7 @@ private:
     Script script_;
     bool screenshotsOk_ = true;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<AutoPlayer> autoplay_;  // --autoplay
     SDL_Window* window_ = nullptr;
     eng::sdl::SdlRenderer* renderer_ = nullptr;  // owned by the director
     bool videoInit_ = false;

@@ -24,25 +24,6 @@
 
 namespace bench {
 
-// Plays nothing and keeps nothing: the recording backend would grow with every
-// effect over millions of benchmark frames.
-class SilentAudio : public eng::AudioBackend {
-public:
-    void preloadMusic(const std::string&) override {}
-    void playMusic(const std::string&, bool) override {}
-    void stopMusic() override {}
-    void pauseMusic() override {}
-    void resumeMusic() override {}
-    void setMusicVolume(float) override {}
-    void preloadEffect(const std::string&) override {}
-    int playEffect(const std::string&, bool, float, float, float) override { return 1; }
-    void stopEffect(int) override {}
-    void pauseAllEffects() override {}
-    void resumeAllEffects() override {}
-    void stopAllEffects() override {}
-    void setEffectsVolume(float) override {}
-};
-
 class BenchGame {
 public:
     // name: the stem of the store's folder, e.g. "battle-bench".
@@ -56,7 +37,7 @@ public:
         eng::Clock::set(1700000000);
         eng::FileUtils::getInstance()->setAssetRoot(std::string(ZD_SOURCE_DIR) + "/assets");
         KestuCommon::getInstance()->SetRandomSeed(1);
-        eng::Audio::instance().setBackend(std::make_unique<SilentAudio>());
+        eng::Audio::instance().setBackend(std::make_unique<eng::SilentAudioBackend>());
         ready_ = true;
     }
     ~BenchGame() {

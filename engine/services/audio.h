@@ -27,6 +27,25 @@ public:
     virtual void setEffectsVolume(float volume) = 0;
 };
 
+// Plays nothing and keeps nothing: for long runs with no speaker (the headless
+// runner, benchmarks), where recording every effect would grow without end.
+class SilentAudioBackend : public AudioBackend {
+public:
+    void preloadMusic(const std::string&) override {}
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void setMusicVolume(float) override {}
+    void preloadEffect(const std::string&) override {}
+    int playEffect(const std::string&, bool, float, float, float) override { return 1; }
+    void stopEffect(int) override {}
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void stopAllEffects() override {}
+    void setEffectsVolume(float) override {}
+};
+
 // Records every call as one text line: the call's name, then its file, id or
 // volume ("%g"), e.g. "playEffect btn.wav", "pauseMusic", "setEffectsVolume 0".
 // The parameters of each effect played are kept in effects.

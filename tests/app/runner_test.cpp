@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "apps/zombie-defence/game_session.h"
+#include "apps/zombie-defence/scene_view.h"
 #include "apps/zombie-defence/notice_view.h"
 #include "apps/zombie-defence/script.h"
 #include "cJSON.h"
@@ -40,7 +42,7 @@ TEST(OptionsTest, ReadsEveryOption) {
                        "1700000000", "--lang=ko-KR", "--country", "KR", "--script", "s.txt", "--dump-records",
                        "--dump-scene", "--screenshot", "a.png", "--speed", "4", "--server",
                        "https://zd.example.com/", "--server-ca=ca.pem", "--host-faults", "sign-in,cloud", "--summary",
-                       "--verbose"},
+                       "--verbose", "--autoplay", "engaged", "--report", "r.csv"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -55,6 +57,8 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(o.dumpScene);
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_DOUBLE_EQ(o.speed, 4);
+    EXPECT_EQ(o.autoplay, "engaged");
+    EXPECT_EQ(o.reportPath, "r.csv");
     EXPECT_EQ(o.server, "https://zd.example.com/");
     EXPECT_EQ(o.serverCa, "ca.pem");
     EXPECT_EQ(o.hostFaults, "sign-in,cloud");
@@ -67,6 +71,7 @@ TEST(OptionsTest, RefusesWhatItCannotRead) {
         {"--fullscreen"},       {"--seconds"},        {"--seconds", "ten"}, {"--seconds", "-1"},
         {"--seed", "-3"},       {"--seed", "1.5"},    {"--clock", "soon"},  {"--speed", "0"},
         {"--headless=yes"},     {"--data-dir", ""},   {"headless"},         {"--seed", "99999999999"},
+        {"--autoplay", "lazy"}, {"--autoplay"},       {"--report", ""},
         {"--host-faults", "wifi"}, {"--server"},
     };
     for (const auto& args : bad) {
@@ -264,6 +269,24 @@ TEST(ScriptTest, NamesTheFirstBadLine) {
         std::string error;
         EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.linePrefix, 0), 0u) << error;
+    }
+}
+
+TEST(SceneViewTest, ReadsNumbersAsTheGamePrintsThem) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"950", true, 950},      {"1.25A", true, 1250},  {"3.10B", true, 3.1e6},
+                          {"2.00AA", true, 2e81},   {"12.5", true, 12.5},   {"Free", false, 0},
+                          {"", false, 0},           {"7WW", false, 0},      {"3/3", false, 0}};
+    for (const Case& c : cases) {
+        double v = -1;
+        EXPECT_EQ(ReadShownNumber(c.text, &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(v, c.value, c.value * 1e-9) << c.text;
+        }
     }
 }
 
@@ -540,6 +563,41 @@ TEST_F(RunnerTest, AFirstSessionFightsAndTheNextLaunchKeepsItsProgress) {
     ASSERT_EQ(next.out.size(), 11u);
     EXPECT_EQ(member(next.out[6], "nDestroyZ"), member(stat, "nDestroyZ"));
     EXPECT_EQ(member(next.out[6], "nGold"), member(stat, "nGold"));
+}
+
+TEST_F(RunnerTest, AnAutoplayerGetsPastTheGuidesIntoTheFightAndPlaysTheSameTwice) {
+    auto report = [&](const std::string& name) {
+        const std::string path = root_ + "/" + name + ".csv";
+        const Result r = Run("--headless --seconds 210 --seed 3 --clock 1700000000 --autoplay engaged --report " +
+                             path + " --data-dir " + root_ + "/" + name);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("autoplay: stuck"), std::string::npos) << r.err;
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = report("a");
+    EXPECT_EQ(report("b"), first) << "same seed, same policy, same play";
+
+    // Header, then minutes 1 to 3 and the last half minute.
+    std::vector<std::string> rows;
+    std::istringstream lines(first);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 5u) << first;
+    EXPECT_EQ(rows[0].rfind("minute,stage,best_stage,kills,gold,gems,devil,stat1_level", 0), 0u);
+    std::vector<double> last;
+    std::istringstream cells(rows.back());
+    for (std::string cell; std::getline(cells, cell, ',');) last.push_back(std::stod(cell));
+    EXPECT_DOUBLE_EQ(last[0], 3.5);
+    EXPECT_GE(last[2], 3) << "best stage after three and a half minutes";
+    EXPECT_GT(last[3], 200) << "kills";
+    EXPECT_GT(last[7], 3) << "the first stat was levelled up";
+}
+
+TEST_F(RunnerTest, AReportThatCannotBeWrittenStopsTheRun) {
+    const Result r = Run("--headless --seconds 1 --autoplay idle --report " + root_ + "/no/such/dir/r.csv --data-dir " +
+                         root_ + "/d");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
 }
 
 // A player who stops the runner from the terminal mid-battle: SIGTERM makes the
