@@ -142,6 +142,10 @@ Answer DesktopHost::getStringFromKey(const std::string& key, const std::string& 
     return it != table.end() ? it->second : defaultText;
 }
 
+std::string DesktopHost::say(const std::string& key, const std::string& defaultText) {
+    return getStringFromKey(key, defaultText).value_or(defaultText);
+}
+
 Answer DesktopHost::Encode_data(const std::string& text) { return base64Encode(text); }
 
 Answer DesktopHost::Decode_data(const std::string& text) {
@@ -167,7 +171,9 @@ void DesktopHost::OpenURL(const std::string& link) { eng::log("DesktopHost: Open
 
 void DesktopHost::ShareSNS(const std::string& text, const std::string& picturePath) {
     eng::log("DesktopHost: ShareSNS \"%s\" with %s", text.c_str(), picturePath.c_str());
-    showNotice("Shared", {text, picturePath.empty() ? "without a picture" : "with " + picturePath});
+    showNotice(say("desktop_shared", "Shared"),
+               {text, picturePath.empty() ? say("desktop_no_picture", "without a picture")
+                                          : say("desktop_with_picture", "with") + " " + picturePath});
 }
 
 void DesktopHost::showLocalNotification(const std::string& text, int delaySeconds, int id) {
@@ -195,13 +201,17 @@ void DesktopHost::cancelLocalNotification(int id) {
 void DesktopHost::SaveDataForCloud(const std::string& bundle) {
     if (faults_.cloudRefused) {
         eng::log("DesktopHost: the cloud slot refused a save of %zu bytes", bundle.size());
-        showNotice("Cloud save failed", {"The cloud slot refused the save"});
+        showNotice(say("desktop_cloud_save_failed", "Cloud save failed"),
+                   {say("desktop_cloud_refused_save", "The cloud slot refused the save")});
         return;
     }
     if (eng::writeFileAtomic(dataPath(kCloudSlot), bundle)) {
-        showNotice("Cloud save", {"Saved to the cloud slot (" + std::to_string(bundle.size()) + " bytes)"});
+        showNotice(say("desktop_cloud_save", "Cloud save"), {say("desktop_cloud_saved", "Saved to the cloud slot") + " (" +
+                                                             std::to_string(bundle.size()) + " " +
+                                                             say("desktop_bytes", "bytes") + ")"});
     } else {
-        showNotice("Cloud save failed", {"The cloud slot could not be written"});
+        showNotice(say("desktop_cloud_save_failed", "Cloud save failed"),
+                   {say("desktop_cloud_unwritable", "The cloud slot could not be written")});
     }
 }
 
@@ -259,17 +269,17 @@ void DesktopHost::ShowLeaderboard() {
     for (const auto& [board, best] : bestScores_) {
         char score[32];
         std::snprintf(score, sizeof score, "%.0f", best);
-        lines.push_back(board + ": rank 1, best " + score);
+        lines.push_back(board + ": " + say("desktop_rank_best", "rank 1, best") + " " + score);
     }
-    if (lines.empty()) lines.push_back("No score recorded yet");
-    showNotice("Leaderboards", std::move(lines));
+    if (lines.empty()) lines.push_back(say("desktop_no_score", "No score recorded yet"));
+    showNotice(say("desktop_leaderboards", "Leaderboards"), std::move(lines));
 }
 
 void DesktopHost::ShowAchievements() {
     eng::log("DesktopHost: ShowAchievements (%zu unlocked)", achievements_.size());
-    std::vector<std::string> lines = {std::to_string(achievements_.size()) + " unlocked"};
+    std::vector<std::string> lines = {std::to_string(achievements_.size()) + " " + say("desktop_unlocked", "unlocked")};
     for (const std::string& id : achievements_) lines.push_back(id);
-    showNotice("Achievements", std::move(lines));
+    showNotice(say("desktop_achievements", "Achievements"), std::move(lines));
 }
 
 void DesktopHost::RefreshAd(const std::string& placement) {
@@ -319,11 +329,14 @@ void DesktopHost::update(double dt) {
         if (faults_.cloudRefused) eng::log("DesktopHost: the cloud slot refused a load");
         cloudLoadDone_ = true;
         if (faults_.cloudRefused) {
-            showNotice("Cloud load failed", {"The cloud slot refused the load"});
+            showNotice(say("desktop_cloud_load_failed", "Cloud load failed"),
+                       {say("desktop_cloud_refused_load", "The cloud slot refused the load")});
         } else {
-            showNotice("Cloud load", {cloudLoaded_.empty() ? "The cloud slot is empty"
-                                                           : "Loaded the cloud slot (" +
-                                                                 std::to_string(cloudLoaded_.size()) + " bytes)"});
+            showNotice(say("desktop_cloud_load", "Cloud load"),
+                       {cloudLoaded_.empty() ? say("desktop_cloud_empty", "The cloud slot is empty")
+                                             : say("desktop_cloud_loaded", "Loaded the cloud slot") + " (" +
+                                                   std::to_string(cloudLoaded_.size()) + " " +
+                                                   say("desktop_bytes", "bytes") + ")"});
         }
     }
     countDown(noticeLeft_, dt);

@@ -149,6 +149,8 @@ private:
     bool signedIn_ = false;
     std::string playerId_;
     std::optional<uint32_t> idSeed_;
+    // A notice's text in the player's language.
+    std::string say(const std::string& key, const std::string& defaultText);
     std::set<std::string> achievements_;
     std::map<std::string, double> bestScores_;
 

@@ -179,6 +179,15 @@ TEST_F(DesktopHostTest, EachInstallHasItsOwnPlayerId) {
     EXPECT_NE(ids[0], ids[1]);
 }
 
+TEST_F(DesktopHostTest, NoticesSpeakThePlayersLanguage) {
+    DesktopHost h(std::string(ZD_SOURCE_DIR) + "/assets", dir.path("data"));
+    h.setLanguage("ko");
+    h.ShowLeaderboard();
+    ASSERT_NE(h.notice(), nullptr);
+    EXPECT_EQ(h.notice()->title, "순위표");
+    EXPECT_EQ(h.notice()->lines, std::vector<std::string>{"아직 기록된 점수가 없습니다"});
+}
+
 TEST_F(DesktopHostTest, ASeededInstallGetsTheSameIdEachTime) {
     std::vector<std::string> ids;
     for (const char* folder : {"c", "c", "d"}) {
