@@ -10,7 +10,6 @@
 // game_summons.cpp, game_input.cpp, game_hud.cpp, game_tutorials.cpp and
 // game_backgrounds.cpp.
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,7 +311,9 @@ private:
                                                                eng::Rect (*boxOf)(const eng::Node*),
                                                                MayTouch mayTouch, const eng::Rect& box,
                                                                const std::vector<uint32_t>*& near);
-    std::function<bool(const eng::Sprite*)> MonsterMayTouch();
+    // Monsters out of the fight or in a hit's recoil take no blow; neither comes back
+    // within an update (both end in actions).
+    bool MonsterMayTouch(const eng::Sprite* monster);
     // Lists at least this long are searched through a grid of their boxes.
     static size_t s_nContactGridFrom;
     // The update's movement and contacts; the update then forgets what it remembered.

@@ -327,19 +327,16 @@ const std::vector<eng::RefPtr<eng::Sprite>>& Game::NearContacts(ContactList& con
     return items;
 }
 
-// Monsters out of the fight or in a hit's recoil take no blow; neither comes back
-// within an update (both end in actions).
-std::function<bool(const eng::Sprite*)> Game::MonsterMayTouch() {
-    return [this](const eng::Sprite* monster) {
-        const MonsterItem* item = MonsterItemInUpdate(monster->getTag());
-        return item != nullptr && item->bBattle && !item->bDamageAni;
-    };
+bool Game::MonsterMayTouch(const eng::Sprite* monster) {
+    const MonsterItem* item = MonsterItemInUpdate(monster->getTag());
+    return item != nullptr && item->bBattle && !item->bDamageAni;
 }
 
 void Game::CheckMonsterHit(ZombieItem* zombie) {
     if (zombie->bKnockBack || zombie->bDie) return;
     const std::vector<uint32_t>* near = nullptr;
-    const auto& monsters = NearContacts(m_monstersForZombies, m_arBattleMonster, MonsterBox, MonsterMayTouch(),
+    const auto& monsters = NearContacts(m_monstersForZombies, m_arBattleMonster, MonsterBox,
+                                        [this](const eng::Sprite* m) { return MonsterMayTouch(m); },
                                         zombie->pSprite->getBoundingBox(), near);
     ContactWalk walk(monsters, near);
     while (eng::Sprite* monster = walk.Next()) {
@@ -479,7 +476,8 @@ void Game::CheckBeanHit(eng::Sprite* bean) {
     };
 
     const std::vector<uint32_t>* near = nullptr;
-    const auto& monsters = NearContacts(m_monstersForBeans, m_arBattleMonster, MonsterBeanBox, MonsterMayTouch(), box, near);
+    const auto& monsters = NearContacts(m_monstersForBeans, m_arBattleMonster, MonsterBeanBox,
+                                        [this](const eng::Sprite* m) { return MonsterMayTouch(m); }, box, near);
     ContactWalk walk(monsters, near);
     while (eng::Sprite* monster = walk.Next()) {
         MonsterItem* item = MonsterItemInUpdate(monster->getTag());
