@@ -130,17 +130,24 @@ bool PictureRegistry::readPngSize(const std::string& path, int* width, int* heig
     return true;
 }
 
-PictureInfo PictureRegistry::resolve(const std::string& name) {
+const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     ensureLoaded();
+    const unsigned generation = FileUtils::getInstance()->assetGeneration();
+    if (generation != searchGeneration_) {
+        searchGeneration_ = generation;
+        cache_.clear();
+    }
     auto cached = cache_.find(name);
     if (cached != cache_.end()) return cached->second;
 
-    PictureInfo info;
-    info.name = name;
     if (!FileUtils::isSafeRelativeName(name)) {
         log("PictureRegistry: refused picture name \"%s\"", name.c_str());
-        return info;  // not cached: odd names stay rare
+        refused_ = PictureInfo();
+        refused_.name = name;
+        return refused_;  // not cached: odd names stay rare
     }
+    PictureInfo info;
+    info.name = name;
     std::vector<std::string> candidates;
     for (const auto& sp : FileUtils::getInstance()->getSearchPaths()) {
         if (FileUtils::isSafeRelativeName(sp)) candidates.push_back(root_ + "/" + sp + "/" + name);
@@ -164,8 +171,7 @@ PictureInfo PictureRegistry::resolve(const std::string& name) {
         auto entry = manifest_.find(name);
         if (entry != manifest_.end()) info = entry->second;
     }
-    cache_[name] = info;
-    return info;
+    return cache_.emplace(name, std::move(info)).first->second;
 }
 
 }  // namespace eng

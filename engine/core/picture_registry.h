@@ -10,6 +10,7 @@
 // Sizes are design points; a kind gives the placeholder colour.
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/types.h"
 
@@ -41,8 +42,9 @@ public:
     bool loadManifestText(const std::string& json);
     bool isLoaded() const { return loaded_; }
 
-    // Loads from FileUtils' asset root on first use.
-    PictureInfo resolve(const std::string& name);
+    // Loads from FileUtils' asset root on first use. The answer stays valid until the
+    // next resolve of a refused name, purge, or change of the search paths.
+    const PictureInfo& resolve(const std::string& name);
     bool exists(const std::string& name) { return resolve(name).found(); }
     size_t manifestSize() const { return manifest_.size(); }
 
@@ -67,7 +69,9 @@ private:
     bool attempted_ = false;
     float pixelScale_ = 1.0f;
     std::map<std::string, PictureInfo> manifest_;
-    std::map<std::string, PictureInfo> cache_;
+    std::unordered_map<std::string, PictureInfo> cache_;
+    unsigned searchGeneration_ = 0;  // FileUtils' asset generation the cache is for
+    PictureInfo refused_;
 };
 
 }  // namespace eng
