@@ -31,9 +31,9 @@ void FileUtils::forgetAssets() {
 }
 
 unsigned FileUtils::assetGeneration() const {
-    // $ZD_ASSETS may change under us (tests do that).
-    const std::string root = getAssetRoot();
-    if (root != cachedRoot_) {
+    // $ZD_ASSETS may change under us (tests do that). Asked on every lookup: no copy.
+    const char* root = rootName();
+    if (cachedRoot_ != root) {
         cachedRoot_ = root;
         resolved_.clear();
         ++generation_;
@@ -41,12 +41,13 @@ unsigned FileUtils::assetGeneration() const {
     return generation_;
 }
 
-std::string FileUtils::getAssetRoot() const {
+const char* FileUtils::rootName() const {
     const char* env = std::getenv("ZD_ASSETS");
     if (env && *env) return env;
-    if (!assetRoot_.empty()) return assetRoot_;
-    return "assets";
+    return assetRoot_.empty() ? "assets" : assetRoot_.c_str();
 }
+
+std::string FileUtils::getAssetRoot() const { return rootName(); }
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)

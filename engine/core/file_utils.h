@@ -55,6 +55,7 @@ public:
 private:
     FileUtils() = default;
     void forgetAssets();
+    const char* rootName() const;
     std::string lookUp(const std::string& name) const;
 
     std::string assetRoot_;

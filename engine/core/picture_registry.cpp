@@ -37,6 +37,7 @@ PictureRegistry& PictureRegistry::getInstance() {
 bool PictureRegistry::load(const std::string& assetRoot) {
     root_ = assetRoot;
     attempted_ = true;
+    pngSizes_.clear();
     std::string text;
     std::string path = assetRoot + "/pictures.json";
     if (!FileUtils::getInstance()->getContents(path, &text)) {
@@ -130,12 +131,25 @@ bool PictureRegistry::readPngSize(const std::string& path, int* width, int* heig
     return true;
 }
 
+bool PictureRegistry::pngSize(const std::string& path, int* width, int* height) {
+    auto known = pngSizes_.find(path);
+    if (known == pngSizes_.end()) {
+        std::pair<int, int> size(0, 0);
+        if (!readPngSize(path, &size.first, &size.second)) size = {0, 0};
+        known = pngSizes_.emplace(path, size).first;
+    }
+    *width = known->second.first;
+    *height = known->second.second;
+    return *width > 0;
+}
+
 const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     ensureLoaded();
     const unsigned generation = FileUtils::getInstance()->assetGeneration();
     if (generation != searchGeneration_) {
         searchGeneration_ = generation;
         cache_.clear();
+        pngSizes_.clear();
     }
     auto cached = cache_.find(name);
     if (cached != cache_.end()) return cached->second;
@@ -155,7 +169,7 @@ const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     candidates.push_back(root_ + "/" + name);
     for (const auto& path : candidates) {
         int w = 0, h = 0;
-        if (!readPngSize(path, &w, &h)) continue;
+        if (!pngSize(path, &w, &h)) continue;
         info.source = PictureInfo::Source::Png;
         info.path = path;
         info.size = Size(static_cast<float>(w) / pixelScale_, static_cast<float>(h) / pixelScale_);

@@ -52,7 +52,8 @@ public:
     void setPixelScale(float scale);
     float getPixelScale() const { return pixelScale_; }
 
-    // Cache purges; they never change what a name resolves to.
+    // Cache purges; they never change what a name resolves to. What the PNG files
+    // say is kept: the asset tree does not change while the game runs.
     void purgeUnused() { cache_.clear(); }
     void purgeAll() { cache_.clear(); }
     size_t cachedCount() const { return cache_.size(); }
@@ -63,6 +64,7 @@ public:
 private:
     PictureRegistry() = default;
     void ensureLoaded();
+    bool pngSize(const std::string& path, int* width, int* height);
 
     std::string root_;
     bool loaded_ = false;
@@ -70,7 +72,8 @@ private:
     float pixelScale_ = 1.0f;
     std::map<std::string, PictureInfo> manifest_;
     std::unordered_map<std::string, PictureInfo> cache_;
-    unsigned searchGeneration_ = 0;  // FileUtils' asset generation the cache is for
+    unsigned searchGeneration_ = 0;  // FileUtils' asset generation the caches are for
+    std::unordered_map<std::string, std::pair<int, int>> pngSizes_;  // by path; 0 x 0: no PNG
     PictureInfo refused_;
 };
 
