@@ -96,7 +96,7 @@ public:
         if (const std::string* picture = PictureOf(node)) {
             if (!world_.back().shown || picture->empty()) return;
             const eng::Rect box = Box(node);
-            view_->pictures.push_back({box, *picture, ""});
+            See(box, *picture, kNoText);
             // A full-screen window with buttons of its own covers everything behind it.
             if (CoversScreen(box, screen_) && HasButton(node)) {
                 view_->buttons.clear();
@@ -111,7 +111,7 @@ public:
         }
         if (!world_.back().shown) return;
         if (const auto* label = As<const eng::Label>(node, kLabel)) {
-            view_->pictures.push_back({Box(node), "", label->getString()});
+            See(Box(node), kNoText, label->getString());
         } else if (const auto* list = As<const eng::ScrollView>(node, kList)) {
             view_->listView = list->getViewRect();
             const float y = list->getContentOffset().y;
@@ -120,7 +120,19 @@ public:
         }
     }
 
+    // Pictures seen so far; the view's list beyond them is left from the last look.
+    size_t seenPictures() const { return seen_; }
+
 private:
+    // Filled in place: the strings of the last look are written over, not made anew.
+    void See(const eng::Rect& box, const std::string& picture, const std::string& text) {
+        if (seen_ == view_->pictures.size()) view_->pictures.emplace_back();
+        SeenPicture& p = view_->pictures[seen_++];
+        p.box = box;
+        p.picture = picture;
+        p.text = text;
+    }
+
     void See(eng::MenuItem* item) {
         const auto* menu = As<const eng::Menu>(item->getParent(), kMenu);
         if (!item->isEnabled() || (menu != nullptr && !menu->isEnabled()) || item->getOpacity() == 0) return;
@@ -163,7 +175,11 @@ private:
     };
     std::vector<Level> world_;
     const eng::Node* window_ = nullptr;
+    size_t seen_ = 0;
+    static const std::string kNoText;
 };
+
+const std::string Looker::kNoText;
 
 }  // namespace
 
@@ -202,15 +218,22 @@ std::string SceneView::Describe() const {
     return out.str();
 }
 
-SceneView LookAtScene() {
-    SceneView view;
+void LookAtScene(SceneView* view) {
+    view->screen.clear();
+    view->buttons.clear();
+    view->window.clear();
+    view->listView = eng::Rect();
+    view->listRoomUp = view->listRoomDown = 0;
     eng::Director* director = eng::Director::getInstance();
     eng::Scene* scene = director->getRunningScene();
-    if (scene == nullptr) return view;
-    view.screen = scene->getChildren().empty() ? scene->typeName() : scene->getChildren().front()->typeName();
-    Looker looker(&view, director->getWinSize());
+    if (scene == nullptr) {
+        view->pictures.clear();
+        return;
+    }
+    view->screen = scene->getChildren().empty() ? scene->typeName() : scene->getChildren().front()->typeName();
+    Looker looker(view, director->getWinSize());
     eng::visitInDrawOrder(scene, looker);
-    return view;
+    view->pictures.resize(looker.seenPictures());
 }
 
 bool ReadShownNumber(const std::string& text, double* value) {

@@ -145,11 +145,10 @@ bool PictureRegistry::pngSize(const std::string& path, int* width, int* height) 
 
 const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     ensureLoaded();
-    const unsigned generation = FileUtils::getInstance()->assetGeneration();
-    if (generation != searchGeneration_) {
-        searchGeneration_ = generation;
+    const std::vector<std::string>& searchPaths = FileUtils::getInstance()->getSearchPaths();
+    if (searchPaths != searchPaths_) {
+        searchPaths_ = searchPaths;
         cache_.clear();
-        pngSizes_.clear();
     }
     auto cached = cache_.find(name);
     if (cached != cache_.end()) return cached->second;
@@ -163,7 +162,7 @@ const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     PictureInfo info;
     info.name = name;
     std::vector<std::string> candidates;
-    for (const auto& sp : FileUtils::getInstance()->getSearchPaths()) {
+    for (const auto& sp : searchPaths_) {
         if (FileUtils::isSafeRelativeName(sp)) candidates.push_back(root_ + "/" + sp + "/" + name);
     }
     candidates.push_back(root_ + "/" + name);

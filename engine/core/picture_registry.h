@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/types.h"
 
@@ -72,7 +73,7 @@ private:
     float pixelScale_ = 1.0f;
     std::map<std::string, PictureInfo> manifest_;
     std::unordered_map<std::string, PictureInfo> cache_;
-    unsigned searchGeneration_ = 0;  // FileUtils' asset generation the caches are for
+    std::vector<std::string> searchPaths_;  // FileUtils' search paths the caches are for
     std::unordered_map<std::string, std::pair<int, int>> pngSizes_;  // by path; 0 x 0: no PNG
     PictureInfo refused_;
 };
