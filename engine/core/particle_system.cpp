@@ -54,8 +54,12 @@ unsigned nameSeed(const std::string& name) {
 
 uint8_t unitToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// Four a particle a frame. The value lies between a and b, never below zero, so
+// adding a half in double and truncating rounds it exactly as std::lround does,
+// without a library call.
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
-    return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+    const float value = static_cast<float>(a) + (static_cast<float>(b) - a) * t;
+    return static_cast<uint8_t>(static_cast<long>(static_cast<double>(value) + 0.5));
 }
 
 EmitterSettings parseEmitterFile(const std::string& xml) {
