@@ -44,7 +44,7 @@ public:
     bool isLoaded() const { return loaded_; }
 
     // Loads from FileUtils' asset root on first use. The answer stays valid until the
-    // next resolve of a refused name, purge, or change of the search paths.
+    // next resolve of a refused name or a load, purge, scale or search path change.
     const PictureInfo& resolve(const std::string& name);
     bool exists(const std::string& name) { return resolve(name).found(); }
     size_t manifestSize() const { return manifest_.size(); }
