@@ -112,7 +112,8 @@ void AutoPlayer::BeforeFrame(GameSession* session) {
     const double now = session->gameTime();
     if (now + 1e-9 < nextLook_ || session->inBackground()) return;
     nextLook_ = now + kLookSeconds;
-    Act(LookAtScene(), now);
+    LookAtScene(&view_);
+    Act(view_, now);
 }
 
 void AutoPlayer::Act(const SceneView& view, double now) {

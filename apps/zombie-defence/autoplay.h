@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/zombie-defence/scene_view.h"
 #include "engine/core/types.h"
 
 class GameSession;
-struct SceneView;
-struct SeenButton;
 
 enum class AutoplayPolicy { Idle, Greedy, Engaged };
 
@@ -52,6 +51,7 @@ private:
     void NoteStuck(const SceneView& view, double now, const std::string& why);
 
     AutoplayPolicy policy_;
+    SceneView view_;  // the last look, kept for its room
     std::vector<Finger> gesture_;  // one step a frame
     size_t step_ = 0;
     double nextLook_ = 0;

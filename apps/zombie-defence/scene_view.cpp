@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <typeinfo>
+#include <utility>
 
 #include "engine/core/director.h"
 #include "engine/core/label.h"
@@ -14,9 +16,38 @@
 
 namespace {
 
+// What a look asks of a node's class, found once per class: a dynamic_cast for
+// each question and node was most of what a look cost.
+enum Kind : unsigned { kSprite = 1, kNineSprite = 2, kButton = 4, kButtonImage = 8, kLabel = 16, kList = 32, kMenu = 64 };
+
+unsigned KindOf(const eng::Node* node) {
+    static std::vector<std::pair<const std::type_info*, unsigned>> known;
+    const std::type_info* type = &typeid(*node);
+    for (const auto& k : known) {
+        if (k.first == type) return k.second;
+    }
+    unsigned kind = 0;
+    if (dynamic_cast<const eng::Sprite*>(node) != nullptr) kind |= kSprite;
+    if (dynamic_cast<const eng::Scale9Sprite*>(node) != nullptr) kind |= kNineSprite;
+    if (dynamic_cast<const eng::MenuItem*>(node) != nullptr) kind |= kButton;
+    if (dynamic_cast<const eng::MenuItemImage*>(node) != nullptr) kind |= kButtonImage;
+    if (dynamic_cast<const eng::Label*>(node) != nullptr) kind |= kLabel;
+    if (dynamic_cast<const eng::ScrollView*>(node) != nullptr) kind |= kList;
+    if (dynamic_cast<const eng::Menu*>(node) != nullptr) kind |= kMenu;
+    known.emplace_back(type, kind);
+    return kind;
+}
+
+// The node as a T when its class is one (kind is T's bit); null otherwise.
+template <class T, class N>
+T* As(N* node, Kind kind) {
+    return node != nullptr && (KindOf(node) & kind) != 0 ? static_cast<T*>(node) : nullptr;
+}
+
 const std::string* PictureOf(const eng::Node* node) {
-    if (const auto* sprite = dynamic_cast<const eng::Sprite*>(node)) return &sprite->getPictureName();
-    if (const auto* nine = dynamic_cast<const eng::Scale9Sprite*>(node)) return &nine->getPictureName();
+    const unsigned kind = KindOf(node);
+    if ((kind & kSprite) != 0) return &static_cast<const eng::Sprite*>(node)->getPictureName();
+    if ((kind & kNineSprite) != 0) return &static_cast<const eng::Scale9Sprite*>(node)->getPictureName();
     return nullptr;
 }
 
@@ -26,7 +57,7 @@ bool Shown(const eng::Node* node) { return node->isVisible() && node->getDisplay
 void Gather(const eng::Node* node, std::vector<std::string>* texts, std::vector<std::string>* pictures) {
     for (const auto& child : node->getChildren()) {
         if (!Shown(child.get())) continue;
-        if (const auto* label = dynamic_cast<const eng::Label*>(child.get())) {
+        if (const auto* label = As<const eng::Label>(child.get(), kLabel)) {
             if (texts != nullptr && !label->getString().empty()) texts->push_back(label->getString());
         } else if (const std::string* picture = PictureOf(child.get())) {
             if (pictures != nullptr && !picture->empty()) pictures->push_back(*picture);
@@ -37,7 +68,7 @@ void Gather(const eng::Node* node, std::vector<std::string>* texts, std::vector<
 
 bool HasButton(const eng::Node* node) {
     for (const auto& child : node->getChildren()) {
-        if (dynamic_cast<const eng::MenuItem*>(child.get()) != nullptr || HasButton(child.get())) return true;
+        if ((KindOf(child.get()) & kButton) != 0 || HasButton(child.get())) return true;
     }
     return false;
 }
@@ -65,7 +96,7 @@ public:
         if (const std::string* picture = PictureOf(node)) {
             if (!world_.back().shown || picture->empty()) return;
             const eng::Rect box = Box(node);
-            view_->pictures.push_back({box, *picture, ""});
+            See(box, *picture, kNoText);
             // A full-screen window with buttons of its own covers everything behind it.
             if (CoversScreen(box, screen_) && HasButton(node)) {
                 view_->buttons.clear();
@@ -74,14 +105,14 @@ public:
             }
             return;
         }
-        if (auto* item = dynamic_cast<eng::MenuItem*>(node)) {
+        if (auto* item = As<eng::MenuItem>(node, kButton)) {
             See(item);
             return;
         }
         if (!world_.back().shown) return;
-        if (const auto* label = dynamic_cast<const eng::Label*>(node)) {
-            view_->pictures.push_back({Box(node), "", label->getString()});
-        } else if (const auto* list = dynamic_cast<const eng::ScrollView*>(node)) {
+        if (const auto* label = As<const eng::Label>(node, kLabel)) {
+            See(Box(node), kNoText, label->getString());
+        } else if (const auto* list = As<const eng::ScrollView>(node, kList)) {
             view_->listView = list->getViewRect();
             const float y = list->getContentOffset().y;
             view_->listRoomUp = list->getMaxContainerOffset().y - y;
@@ -89,14 +120,26 @@ public:
         }
     }
 
+    // Pictures seen so far; the view's list beyond them is left from the last look.
+    size_t seenPictures() const { return seen_; }
+
 private:
+    // Filled in place: the strings of the last look are written over, not made anew.
+    void See(const eng::Rect& box, const std::string& picture, const std::string& text) {
+        if (seen_ == view_->pictures.size()) view_->pictures.emplace_back();
+        SeenPicture& p = view_->pictures[seen_++];
+        p.box = box;
+        p.picture = picture;
+        p.text = text;
+    }
+
     void See(eng::MenuItem* item) {
-        const auto* menu = dynamic_cast<const eng::Menu*>(item->getParent());
+        const auto* menu = As<const eng::Menu>(item->getParent(), kMenu);
         if (!item->isEnabled() || (menu != nullptr && !menu->isEnabled()) || item->getOpacity() == 0) return;
         SeenButton button;
         button.box = Box(item);
         button.tag = item->getTag();
-        if (const auto* image = dynamic_cast<const eng::MenuItemImage*>(item)) {
+        if (const auto* image = As<const eng::MenuItemImage>(item, kButtonImage)) {
             if (const eng::Sprite* normal = image->getNormalImage()) button.picture = normal->getPictureName();
         }
         Gather(item, &button.texts, &button.icons);
@@ -107,7 +150,7 @@ private:
         for (const eng::Node* n = item; n->getParent() != nullptr; n = n->getParent()) {
             if (n == window_) button.inWindow = true;
             const eng::Node* up = n->getParent();
-            const auto* list = up->getParent() != nullptr ? dynamic_cast<const eng::ScrollView*>(up->getParent()) : nullptr;
+            const auto* list = As<const eng::ScrollView>(up->getParent(), kList);
             if (list != nullptr && list->getContainer() == up && !button.inList) {
                 button.inList = true;
                 Gather(n, &button.rowTexts, &button.rowPictures);
@@ -132,7 +175,11 @@ private:
     };
     std::vector<Level> world_;
     const eng::Node* window_ = nullptr;
+    size_t seen_ = 0;
+    static const std::string kNoText;
 };
+
+const std::string Looker::kNoText;
 
 }  // namespace
 
@@ -171,15 +218,22 @@ std::string SceneView::Describe() const {
     return out.str();
 }
 
-SceneView LookAtScene() {
-    SceneView view;
+void LookAtScene(SceneView* view) {
+    view->screen.clear();
+    view->buttons.clear();
+    view->window.clear();
+    view->listView = eng::Rect();
+    view->listRoomUp = view->listRoomDown = 0;
     eng::Director* director = eng::Director::getInstance();
     eng::Scene* scene = director->getRunningScene();
-    if (scene == nullptr) return view;
-    view.screen = scene->getChildren().empty() ? scene->typeName() : scene->getChildren().front()->typeName();
-    Looker looker(&view, director->getWinSize());
+    if (scene == nullptr) {
+        view->pictures.clear();
+        return;
+    }
+    view->screen = scene->getChildren().empty() ? scene->typeName() : scene->getChildren().front()->typeName();
+    Looker looker(view, director->getWinSize());
     eng::visitInDrawOrder(scene, looker);
-    return view;
+    view->pictures.resize(looker.seenPictures());
 }
 
 bool ReadShownNumber(const std::string& text, double* value) {

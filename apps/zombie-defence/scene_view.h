@@ -43,7 +43,8 @@ struct SceneView {
     std::string Describe() const;
 };
 
-SceneView LookAtScene();
+// Fills the view anew; a view kept from look to look reuses its room.
+void LookAtScene(SceneView* view);
 
 // A number as the game prints it ("950", "1.25A", "3.10BB"); false when the text is not one.
 bool ReadShownNumber(const std::string& text, double* value);

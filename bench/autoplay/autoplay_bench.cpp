@@ -1,7 +1,8 @@
 // Headless play with the engaged autoplayer in a busy battle: a fresh store
 // played for twenty game minutes first (tens of stages, monsters out), then each
-// iteration is one more game minute. The rate is game seconds per wall second;
-// the aim is at least 1000 on one core.
+// iteration is one more game minute. The rate is game seconds per wall second
+// (waits on the disk count); the aim is at least 1000 on one core
+// (taskset -c 6 build/release/bench/autoplay/autoplay_bench).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -76,6 +77,6 @@ void BM_EngagedPlay(benchmark::State& state) {
     state.counters["game_s_per_wall_s"] =
         benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngagedPlay)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_EngagedPlay)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "engine/services/files.h"
 #include "engine/services/log.h"
@@ -16,20 +15,48 @@ FileUtils* FileUtils::getInstance() {
     return &instance;
 }
 
-std::string FileUtils::getAssetRoot() const {
+void FileUtils::setAssetRoot(const std::string& dir) {
+    assetRoot_ = dir;
+    forgetAssets();
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_ = paths;
+    forgetAssets();
+}
+
+void FileUtils::forgetAssets() {
+    resolved_.clear();
+    ++generation_;
+}
+
+unsigned FileUtils::assetGeneration() const {
+    // $ZD_ASSETS may change under us (tests do that). Asked on every lookup: no copy.
+    const char* root = rootName();
+    if (cachedRoot_ != root) {
+        cachedRoot_ = root;
+        resolved_.clear();
+        ++generation_;
+    }
+    return generation_;
+}
+
+const char* FileUtils::rootName() const {
     const char* env = std::getenv("ZD_ASSETS");
     if (env && *env) return env;
-    if (!assetRoot_.empty()) return assetRoot_;
-    return "assets";
+    return assetRoot_.empty() ? "assets" : assetRoot_.c_str();
 }
+
+std::string FileUtils::getAssetRoot() const { return rootName(); }
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
         return false;
-    std::stringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part == "..") return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
     }
     return true;
 }
@@ -46,8 +73,17 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (!name.empty() && name[0] == '/') return isFileExist(name) ? name : std::string();
-    if (!isSafeRelativeName(name)) return std::string();
-    std::string root = getAssetRoot();
+    assetGeneration();
+    auto known = resolved_.find(name);
+    if (known != resolved_.end()) return known->second;
+    if (!isSafeRelativeName(name)) return std::string();  // not kept: odd names stay rare
+    std::string path = lookUp(name);
+    resolved_.emplace(name, path);
+    return path;
+}
+
+std::string FileUtils::lookUp(const std::string& name) const {
+    const std::string& root = cachedRoot_;
     for (const auto& sp : searchPaths_) {
         if (!isSafeRelativeName(sp)) continue;
         std::string candidate = root + "/" + sp + "/" + name;
@@ -96,6 +132,7 @@ void FileUtils::reset() {
     assetRoot_.clear();
     searchPaths_.clear();
     writablePath_ = "./";
+    forgetAssets();
 }
 
 }  // namespace eng

@@ -4,7 +4,12 @@
 // The asset root is $ZD_ASSETS when set, else the folder the program set, else
 // "assets". Asset names are relative ("hd" search paths are tried first); names that
 // climb out of the root ("..") are refused.
+//
+// The asset tree does not change while the game runs, so where an asset name
+// resolves to is remembered until the root or the search paths change. Full
+// paths (saves, screenshots, the data folder) are always looked up afresh.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -13,11 +18,14 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
-    void setAssetRoot(const std::string& dir) { assetRoot_ = dir; }
+    void setAssetRoot(const std::string& dir);
     std::string getAssetRoot() const;
 
-    void setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+    void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Changes whenever an asset name may resolve elsewhere (a new root or search
+    // paths); what is read from the asset tree is kept against it.
+    unsigned assetGeneration() const;
 
     // <root>/<search path>/<name>, then <root>/<name>; an absolute path that exists is
     // returned as is. "" when not found.
@@ -46,9 +54,17 @@ public:
 
 private:
     FileUtils() = default;
+    void forgetAssets();
+    const char* rootName() const;
+    std::string lookUp(const std::string& name) const;
+
     std::string assetRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_ = "./";
+    // Asset names to full paths ("" not found), for cachedRoot_.
+    mutable std::unordered_map<std::string, std::string> resolved_;
+    mutable std::string cachedRoot_;
+    mutable unsigned generation_ = 0;
 };
 
 }  // namespace eng

@@ -36,7 +36,10 @@ long long sizeKey(float size) { return std::llround(size * 64.0f); }
 struct FontRegistry::Face {
     FT_Face face = nullptr;
     long long currentSize = -1;
-    std::map<std::pair<long long, unsigned>, float> advances;
+    // (size key << 21 | code point) -> advance; a glyph the font lacks has the fallback's.
+    std::unordered_map<unsigned long long, float> advances;
+    // Size key -> line height and ascender.
+    std::unordered_map<long long, std::pair<float, float>> metrics;
     ~Face() {
         if (face) FT_Done_Face(face);
     }
@@ -47,6 +50,16 @@ struct FontRegistry::Face {
         if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(key), 72, 72) != 0) return false;
         currentSize = key;
         return true;
+    }
+    const std::pair<float, float>& sizeMetrics(float size) {
+        auto it = metrics.find(sizeKey(size));
+        if (it != metrics.end()) return it->second;
+        std::pair<float, float> m(size * 1.2f, size * 0.9f);
+        if (setSize(size)) {
+            m = {static_cast<float>(face->size->metrics.height) / 64.0f,
+                 static_cast<float>(face->size->metrics.ascender) / 64.0f};
+        }
+        return metrics.emplace(sizeKey(size), m).first->second;
     }
 };
 
@@ -101,6 +114,7 @@ const std::map<std::string, std::string>& FontRegistry::fontMap() {
     fontMapRead_ = true;
     fontMapRoot_ = root;
     fontMap_.clear();
+    forgetResolved();
     const std::string path = root + "/fonts/fonts.json";
     std::string text;
     if (!FileUtils::getInstance()->getContents(path, &text)) return fontMap_;  // no map: the defaults
@@ -124,52 +138,59 @@ std::string FontRegistry::resolveTTF(const std::string& fontFile) {
     if (fontFile.empty()) return std::string();
     if (fontFile[0] == '/') return firstLoadable({fontFile});
     if (!FileUtils::isSafeRelativeName(fontFile)) return std::string();
-    std::string root = FileUtils::getInstance()->getAssetRoot();
+    const auto& map = fontMap();  // first: a new asset root forgets what was resolved
+    if (auto known = resolvedTTF_.find(fontFile); known != resolvedTTF_.end()) return known->second;
+    const std::string& root = fontMapRoot_;
     std::vector<std::string> candidates{root + "/fonts/" + fontFile};
-    const auto& map = fontMap();
     if (auto it = map.find(fontFile); it != map.end()) candidates.push_back(it->second);
     candidates.push_back(root + "/" + fontFile);
     for (const auto& dir : systemDirs_) candidates.push_back(dir + "/" + fontFile);
-    return firstLoadable(candidates);
+    return resolvedTTF_[fontFile] = firstLoadable(candidates);
 }
 
 std::string FontRegistry::resolveSystem(const std::string& fontName) {
+    const auto& map = fontMap();  // first: a new asset root forgets what was resolved
+    if (auto known = resolvedSystem_.find(fontName); known != resolvedSystem_.end()) return known->second;
+    std::string& resolved = resolvedSystem_[fontName];
     auto it = systemFonts_.find(fontName);
     if (it != systemFonts_.end()) {
-        std::string path = firstLoadable({it->second});
-        if (!path.empty()) return path;
+        resolved = firstLoadable({it->second});
+        if (!resolved.empty()) return resolved;
     }
     std::vector<std::string> candidates;
     if (FileUtils::isSafeRelativeName(fontName)) {
-        std::string root = FileUtils::getInstance()->getAssetRoot();
+        const std::string& root = fontMapRoot_;
         candidates = {root + "/fonts/" + fontName + ".ttf", root + "/fonts/" + fontName};
     }
-    const auto& map = fontMap();
     for (const std::string& name : {fontName, std::string("*")}) {
         if (auto m = map.find(name); m != map.end()) candidates.push_back(m->second);
     }
     candidates.push_back(defaultSystem_);
     candidates.push_back(fallback_);
-    return firstLoadable(candidates);
+    return resolved = firstLoadable(candidates);
 }
 
 void FontRegistry::registerSystemFont(const std::string& fontName, const std::string& path) {
     systemFonts_[fontName] = path;
+    resolvedSystem_.erase(fontName);
 }
 
 float FontRegistry::advance(const std::string& path, float size, unsigned cp) {
-    Face* f = face(path);
+    return glyphAdvance(face(path), path, size, cp);
+}
+
+float FontRegistry::glyphAdvance(Face* f, const std::string& path, float size, unsigned cp) {
     if (!f) return size * (isWide(cp) ? 1.0f : 0.55f);
-    // Glyphs the font lacks come from the fallback font.
-    if (FT_Get_Char_Index(f->face, cp) == 0 && path != fallback_) {
-        Face* fb = face(fallback_);
-        if (fb && FT_Get_Char_Index(fb->face, cp) != 0) return advance(fallback_, size, cp);
-    }
-    auto key = std::make_pair(sizeKey(size), cp);
+    const unsigned long long key = (static_cast<unsigned long long>(sizeKey(size)) << 21) | cp;
     auto it = f->advances.find(key);
     if (it != f->advances.end()) return it->second;
     float value = 0.0f;
-    if (f->setSize(size) && FT_Load_Char(f->face, cp, FT_LOAD_DEFAULT) == 0) {
+    Face* fb = nullptr;
+    // Glyphs the font lacks come from the fallback font.
+    if (FT_Get_Char_Index(f->face, cp) == 0 && path != fallback_ && (fb = face(fallback_)) != nullptr &&
+        FT_Get_Char_Index(fb->face, cp) != 0) {
+        value = glyphAdvance(fb, fallback_, size, cp);
+    } else if (f->setSize(size) && FT_Load_Char(f->face, cp, FT_LOAD_DEFAULT) == 0) {
         value = static_cast<float>(f->face->glyph->advance.x) / 64.0f;
     }
     f->advances[key] = value;
@@ -177,26 +198,50 @@ float FontRegistry::advance(const std::string& path, float size, unsigned cp) {
 }
 
 float FontRegistry::measureLine(const std::string& fontPath, float size, const std::string& text) {
+    Face* f = face(fontPath);
     float width = 0.0f;
-    for (size_t i = 0; i < text.size();) width += advance(fontPath, size, nextCodepoint(text, i));
+    for (size_t i = 0; i < text.size();) width += glyphAdvance(f, fontPath, size, nextCodepoint(text, i));
     return width;
 }
 
 float FontRegistry::lineHeight(const std::string& fontPath, float size) {
     Face* f = face(fontPath);
-    if (!f || !f->setSize(size)) return size * 1.2f;
-    return static_cast<float>(f->face->size->metrics.height) / 64.0f;
+    return f ? f->sizeMetrics(size).first : size * 1.2f;
 }
 
 float FontRegistry::ascender(const std::string& fontPath, float size) {
     Face* f = face(fontPath);
-    if (!f || !f->setSize(size)) return size * 0.9f;
-    return static_cast<float>(f->face->size->metrics.ascender) / 64.0f;
+    return f ? f->sizeMetrics(size).second : size * 0.9f;
 }
 
 void FontRegistry::purge() {
     faces_.clear();
     fontMapRead_ = false;
+    forgetResolved();
+}
+
+void FontRegistry::forgetResolved() {
+    resolvedTTF_.clear();
+    resolvedSystem_.clear();
+}
+
+void FontRegistry::setSystemFontDirs(const std::vector<std::string>& dirs) {
+    systemDirs_ = dirs;
+    forgetResolved();
+}
+
+void FontRegistry::setDefaultSystemFont(const std::string& path) {
+    defaultSystem_ = path;
+    forgetResolved();
+}
+
+void FontRegistry::setFallbackFont(const std::string& path) {
+    fallback_ = path;
+    forgetResolved();
+    // Advances of glyphs a font lacks came from the old fallback.
+    for (auto& entry : faces_) {
+        if (entry.second) entry.second->advances.clear();
+    }
 }
 
 }  // namespace eng

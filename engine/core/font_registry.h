@@ -9,9 +9,14 @@
 // "*" file, else the default system font. Glyphs the font lacks (Hangul) are
 // measured with the fallback font. With no font file at all sizes are estimated,
 // so nothing fails.
+//
+// Font files do not come and go while the game runs: what a name resolves to and
+// each glyph's advance are remembered, until the asset root or a font setting
+// changes (or purge()).
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -31,10 +36,10 @@ public:
     void registerSystemFont(const std::string& fontName, const std::string& path);
 
     // Folders searched after the asset tree; the defaults are the Noto and Nanum folders.
-    void setSystemFontDirs(const std::vector<std::string>& dirs) { systemDirs_ = dirs; }
+    void setSystemFontDirs(const std::vector<std::string>& dirs);
     // Default platform font file and the fallback for missing glyphs (Hangul).
-    void setDefaultSystemFont(const std::string& path) { defaultSystem_ = path; }
-    void setFallbackFont(const std::string& path) { fallback_ = path; }
+    void setDefaultSystemFont(const std::string& path);
+    void setFallbackFont(const std::string& path);
     const std::string& getFallbackFont() const { return fallback_; }
 
     // Width of one line of UTF-8 text in points at the size. fontPath "" estimates.
@@ -47,7 +52,7 @@ public:
     // Height above the baseline, in points.
     float ascender(const std::string& fontPath, float size);
 
-    // Drops open faces and cached advances.
+    // Drops open faces, cached advances and resolved names.
     void purge();
 
 private:
@@ -55,7 +60,9 @@ private:
     ~FontRegistry();
     struct Face;
     Face* face(const std::string& path);  // null when it cannot be loaded
+    float glyphAdvance(Face* f, const std::string& path, float size, unsigned codepoint);
     std::string firstLoadable(const std::vector<std::string>& candidates);
+    void forgetResolved();
     // The asset tree's fonts.json, read again when the asset root changes.
     const std::map<std::string, std::string>& fontMap();
 
@@ -66,7 +73,10 @@ private:
     std::map<std::string, std::string> fontMap_;
     std::string fontMapRoot_;
     bool fontMapRead_ = false;
-    std::map<std::string, std::unique_ptr<Face>> faces_;
+    std::unordered_map<std::string, std::unique_ptr<Face>> faces_;
+    // Names to what resolveTTF / resolveSystem answered.
+    std::unordered_map<std::string, std::string> resolvedTTF_;
+    std::unordered_map<std::string, std::string> resolvedSystem_;
     void* library_ = nullptr;  // FT_Library
 };
 

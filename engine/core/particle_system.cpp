@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/director.h"
 #include "engine/core/file_utils.h"
@@ -52,8 +54,72 @@ unsigned nameSeed(const std::string& name) {
 
 uint8_t unitToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// Four a particle a frame. The value lies between a and b, never below zero, so
+// adding a half in double and truncating rounds it exactly as std::lround does,
+// without a library call.
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
-    return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+    const float value = static_cast<float>(a) + (static_cast<float>(b) - a) * t;
+    return static_cast<uint8_t>(static_cast<long>(static_cast<double>(value) + 0.5));
+}
+
+EmitterSettings parseEmitterFile(const std::string& xml) {
+    auto v = readPlistValues(xml);
+    auto num = [&](const char* key, float fallback) {
+        auto it = v.find(key);
+        return it == v.end() ? fallback : std::strtof(it->second.c_str(), nullptr);
+    };
+    EmitterSettings e;
+    e.duration_ = num("duration", e.duration_);
+    e.maxParticles_ = static_cast<unsigned>(std::max(0.0f, num("maxParticles", static_cast<float>(e.maxParticles_))));
+    e.life_ = std::max(0.01f, num("particleLifespan", e.life_));
+    e.lifeVar_ = num("particleLifespanVariance", e.lifeVar_);
+    e.speed_ = num("speed", e.speed_);
+    e.speedVar_ = num("speedVariance", e.speedVar_);
+    e.angle_ = num("angle", e.angle_);
+    e.angleVar_ = num("angleVariance", e.angleVar_);
+    e.gravity_ = Vec2(num("gravityx", e.gravity_.x), num("gravityy", e.gravity_.y));
+    e.posVar_ = Vec2(num("sourcePositionVariancex", e.posVar_.x), num("sourcePositionVariancey", e.posVar_.y));
+    e.startSize_ = num("startParticleSize", e.startSize_);
+    e.startSizeVar_ = num("startParticleSizeVariance", e.startSizeVar_);
+    e.endSize_ = num("finishParticleSize", e.endSize_);
+    e.endSizeVar_ = num("finishParticleSizeVariance", e.endSizeVar_);
+    e.startColor_ = Color4B(unitToByte(num("startColorRed", e.startColor_.r / 255.0f)),
+                            unitToByte(num("startColorGreen", e.startColor_.g / 255.0f)),
+                            unitToByte(num("startColorBlue", e.startColor_.b / 255.0f)),
+                            unitToByte(num("startColorAlpha", e.startColor_.a / 255.0f)));
+    e.endColor_ = Color4B(unitToByte(num("finishColorRed", e.endColor_.r / 255.0f)),
+                          unitToByte(num("finishColorGreen", e.endColor_.g / 255.0f)),
+                          unitToByte(num("finishColorBlue", e.endColor_.b / 255.0f)),
+                          unitToByte(num("finishColorAlpha", e.endColor_.a / 255.0f)));
+    auto tex = v.find("textureFileName");
+    if (tex != v.end()) e.texture_ = tex->second;
+    e.emissionRate_ = static_cast<float>(e.maxParticles_) / e.life_;
+    return e;
+}
+
+// The settings of an emitter file; null when there is no such file. Asset names
+// are kept; a full path is read afresh.
+const EmitterSettings* readEmitterFile(const std::string& plistFile) {
+    static std::unordered_map<std::string, std::optional<EmitterSettings>> assets;
+    static unsigned generation = 0;
+    static EmitterSettings fromPath;
+    FileUtils* files = FileUtils::getInstance();
+    std::string xml;
+    if (plistFile[0] == '/') {
+        if (!files->getContents(plistFile, &xml)) return nullptr;
+        fromPath = parseEmitterFile(xml);
+        return &fromPath;
+    }
+    if (files->assetGeneration() != generation) {
+        generation = files->assetGeneration();
+        assets.clear();
+    }
+    auto known = assets.find(plistFile);
+    if (known == assets.end()) {
+        known = assets.emplace(plistFile, std::nullopt).first;
+        if (files->getContents(plistFile, &xml)) known->second = parseEmitterFile(xml);
+    }
+    return known->second ? &*known->second : nullptr;
 }
 }  // namespace
 
@@ -66,39 +132,11 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
 bool ParticleSystem::init(const std::string& plistFile) {
     fileName_ = plistFile;
     seed_ = nameSeed(plistFile);
-    std::string xml;
-    if (!plistFile.empty() && FileUtils::getInstance()->getContents(plistFile, &xml)) {
-        auto v = readPlistValues(xml);
-        auto num = [&](const char* key, float fallback) {
-            auto it = v.find(key);
-            return it == v.end() ? fallback : std::strtof(it->second.c_str(), nullptr);
-        };
-        duration_ = num("duration", duration_);
-        maxParticles_ = static_cast<unsigned>(std::max(0.0f, num("maxParticles", static_cast<float>(maxParticles_))));
-        life_ = std::max(0.01f, num("particleLifespan", life_));
-        lifeVar_ = num("particleLifespanVariance", lifeVar_);
-        speed_ = num("speed", speed_);
-        speedVar_ = num("speedVariance", speedVar_);
-        angle_ = num("angle", angle_);
-        angleVar_ = num("angleVariance", angleVar_);
-        gravity_ = Vec2(num("gravityx", gravity_.x), num("gravityy", gravity_.y));
-        posVar_ = Vec2(num("sourcePositionVariancex", posVar_.x), num("sourcePositionVariancey", posVar_.y));
-        startSize_ = num("startParticleSize", startSize_);
-        startSizeVar_ = num("startParticleSizeVariance", startSizeVar_);
-        endSize_ = num("finishParticleSize", endSize_);
-        endSizeVar_ = num("finishParticleSizeVariance", endSizeVar_);
-        startColor_ = Color4B(unitToByte(num("startColorRed", startColor_.r / 255.0f)),
-                              unitToByte(num("startColorGreen", startColor_.g / 255.0f)),
-                              unitToByte(num("startColorBlue", startColor_.b / 255.0f)),
-                              unitToByte(num("startColorAlpha", startColor_.a / 255.0f)));
-        endColor_ = Color4B(unitToByte(num("finishColorRed", endColor_.r / 255.0f)),
-                            unitToByte(num("finishColorGreen", endColor_.g / 255.0f)),
-                            unitToByte(num("finishColorBlue", endColor_.b / 255.0f)),
-                            unitToByte(num("finishColorAlpha", endColor_.a / 255.0f)));
-        auto tex = v.find("textureFileName");
-        if (tex != v.end()) texture_ = tex->second;
-        emissionRate_ = static_cast<float>(maxParticles_) / life_;
-    } else if (!plistFile.empty()) {
+    if (plistFile.empty()) {
+        // Settings made in code.
+    } else if (const EmitterSettings* settings = readEmitterFile(plistFile)) {
+        static_cast<EmitterSettings&>(*this) = *settings;
+    } else {
         // Effects are made often (every hit and death): say it once per file.
         static std::set<std::string> reported;
         if (reported.insert(plistFile).second) log("ParticleSystem: %s not found; using a default burst", plistFile.c_str());

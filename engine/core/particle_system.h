@@ -10,7 +10,26 @@
 
 namespace eng {
 
-class ParticleSystem : public Node {
+// What an emitter file sets; the defaults stand for a file that is missing.
+struct EmitterSettings {
+    std::string texture_;
+    float duration_ = 0.1f;
+    float emissionRate_ = 100.0f;
+    unsigned maxParticles_ = 30;
+    float life_ = 1.0f, lifeVar_ = 0.2f;
+    float speed_ = 60.0f, speedVar_ = 20.0f;
+    float angle_ = 90.0f, angleVar_ = 360.0f;
+    Vec2 gravity_;
+    Vec2 posVar_;
+    float startSize_ = 16.0f, startSizeVar_ = 4.0f;
+    float endSize_ = 4.0f, endSizeVar_ = 0.0f;
+    Color4B startColor_ = Color4B(255, 220, 160, 255);
+    Color4B endColor_ = Color4B(255, 120, 40, 0);
+};
+
+// Effects are made on every hit and death: each file is read and parsed once
+// (again after the asset root or search paths change).
+class ParticleSystem : public Node, protected EmitterSettings {
 public:
     ParticleSystem() = default;
     struct Particle {
@@ -80,19 +99,6 @@ protected:
     void emitOne();
 
     std::string fileName_;
-    std::string texture_;
-    float duration_ = 0.1f;
-    float emissionRate_ = 100.0f;
-    unsigned maxParticles_ = 30;
-    float life_ = 1.0f, lifeVar_ = 0.2f;
-    float speed_ = 60.0f, speedVar_ = 20.0f;
-    float angle_ = 90.0f, angleVar_ = 360.0f;
-    Vec2 gravity_;
-    Vec2 posVar_;
-    float startSize_ = 16.0f, startSizeVar_ = 4.0f;
-    float endSize_ = 4.0f, endSizeVar_ = 0.0f;
-    Color4B startColor_ = Color4B(255, 220, 160, 255);
-    Color4B endColor_ = Color4B(255, 120, 40, 0);
     bool autoRemove_ = true;
 
     bool active_ = true;

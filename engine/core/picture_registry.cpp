@@ -37,6 +37,7 @@ PictureRegistry& PictureRegistry::getInstance() {
 bool PictureRegistry::load(const std::string& assetRoot) {
     root_ = assetRoot;
     attempted_ = true;
+    pngSizes_.clear();
     std::string text;
     std::string path = assetRoot + "/pictures.json";
     if (!FileUtils::getInstance()->getContents(path, &text)) {
@@ -130,25 +131,44 @@ bool PictureRegistry::readPngSize(const std::string& path, int* width, int* heig
     return true;
 }
 
-PictureInfo PictureRegistry::resolve(const std::string& name) {
+bool PictureRegistry::pngSize(const std::string& path, int* width, int* height) {
+    auto known = pngSizes_.find(path);
+    if (known == pngSizes_.end()) {
+        std::pair<int, int> size(0, 0);
+        if (!readPngSize(path, &size.first, &size.second)) size = {0, 0};
+        known = pngSizes_.emplace(path, size).first;
+    }
+    *width = known->second.first;
+    *height = known->second.second;
+    return *width > 0;
+}
+
+const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     ensureLoaded();
+    const std::vector<std::string>& searchPaths = FileUtils::getInstance()->getSearchPaths();
+    if (searchPaths != searchPaths_) {
+        searchPaths_ = searchPaths;
+        cache_.clear();
+    }
     auto cached = cache_.find(name);
     if (cached != cache_.end()) return cached->second;
 
-    PictureInfo info;
-    info.name = name;
     if (!FileUtils::isSafeRelativeName(name)) {
         log("PictureRegistry: refused picture name \"%s\"", name.c_str());
-        return info;  // not cached: odd names stay rare
+        refused_ = PictureInfo();
+        refused_.name = name;
+        return refused_;  // not cached: odd names stay rare
     }
+    PictureInfo info;
+    info.name = name;
     std::vector<std::string> candidates;
-    for (const auto& sp : FileUtils::getInstance()->getSearchPaths()) {
+    for (const auto& sp : searchPaths_) {
         if (FileUtils::isSafeRelativeName(sp)) candidates.push_back(root_ + "/" + sp + "/" + name);
     }
     candidates.push_back(root_ + "/" + name);
     for (const auto& path : candidates) {
         int w = 0, h = 0;
-        if (!readPngSize(path, &w, &h)) continue;
+        if (!pngSize(path, &w, &h)) continue;
         info.source = PictureInfo::Source::Png;
         info.path = path;
         info.size = Size(static_cast<float>(w) / pixelScale_, static_cast<float>(h) / pixelScale_);
@@ -164,8 +184,7 @@ PictureInfo PictureRegistry::resolve(const std::string& name) {
         auto entry = manifest_.find(name);
         if (entry != manifest_.end()) info = entry->second;
     }
-    cache_[name] = info;
-    return info;
+    return cache_.emplace(name, std::move(info)).first->second;
 }
 
 }  // namespace eng

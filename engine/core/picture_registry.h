@@ -10,6 +10,8 @@
 // Sizes are design points; a kind gives the placeholder colour.
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/types.h"
 
@@ -41,8 +43,9 @@ public:
     bool loadManifestText(const std::string& json);
     bool isLoaded() const { return loaded_; }
 
-    // Loads from FileUtils' asset root on first use.
-    PictureInfo resolve(const std::string& name);
+    // Loads from FileUtils' asset root on first use. The answer stays valid until the
+    // next resolve of a refused name or a load, purge, scale or search path change.
+    const PictureInfo& resolve(const std::string& name);
     bool exists(const std::string& name) { return resolve(name).found(); }
     size_t manifestSize() const { return manifest_.size(); }
 
@@ -50,7 +53,8 @@ public:
     void setPixelScale(float scale);
     float getPixelScale() const { return pixelScale_; }
 
-    // Cache purges; they never change what a name resolves to.
+    // Cache purges; they never change what a name resolves to. What the PNG files
+    // say is kept: the asset tree does not change while the game runs.
     void purgeUnused() { cache_.clear(); }
     void purgeAll() { cache_.clear(); }
     size_t cachedCount() const { return cache_.size(); }
@@ -61,13 +65,17 @@ public:
 private:
     PictureRegistry() = default;
     void ensureLoaded();
+    bool pngSize(const std::string& path, int* width, int* height);
 
     std::string root_;
     bool loaded_ = false;
     bool attempted_ = false;
     float pixelScale_ = 1.0f;
     std::map<std::string, PictureInfo> manifest_;
-    std::map<std::string, PictureInfo> cache_;
+    std::unordered_map<std::string, PictureInfo> cache_;
+    std::vector<std::string> searchPaths_;  // FileUtils' search paths the caches are for
+    std::unordered_map<std::string, std::pair<int, int>> pngSizes_;  // by path; 0 x 0: no PNG
+    PictureInfo refused_;
 };
 
 }  // namespace eng

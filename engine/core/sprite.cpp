@@ -18,12 +18,12 @@ bool Sprite::init(const std::string& pictureName) {
 }
 
 bool Sprite::setSpriteFrame(const std::string& pictureName) {
-    PictureInfo info = PictureRegistry::getInstance().resolve(pictureName);
+    const PictureInfo& info = PictureRegistry::getInstance().resolve(pictureName);
     if (!info.found()) {
         log("Sprite: picture not found: %s", pictureName.c_str());
         return false;
     }
-    picture_ = std::move(info);
+    picture_ = info;
     setContentSize(picture_.size);
     return true;
 }

@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/font_registry.h"
 #include "engine_fixture.h"
 
@@ -91,4 +95,65 @@ TEST(EngineCoreFontEstimate, WithoutAFontFileSizesAreEstimated) {
     EXPECT_FLOAT_EQ(fonts.measureLine("", 10, "abcd"), 22.0f);
     EXPECT_FLOAT_EQ(fonts.lineHeight("", 10), 12.0f);
     EXPECT_FLOAT_EQ(fonts.measureLine("", 10, "a\xea\xb2\x8c"), 15.5f);
+}
+
+// Resolved font names and measured glyphs are kept; a new font map (another asset
+// root, as a language's assets may bring) or a changed setting must show at once.
+class EngineCoreFontSettingsTest : public EngineCoreLabelTest {
+protected:
+    static constexpr const char* kNoto = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
+    static constexpr const char* kNanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    void SetUp() override {
+        EngineCoreLabelTest::SetUp();
+        if (IsSkipped()) return;
+        if (const char* env = std::getenv("ZD_ASSETS")) savedEnv = env;
+        savedFallback = FontRegistry::getInstance().getFallbackFont();
+    }
+    void TearDown() override {
+        if (!savedEnv.empty()) setenv("ZD_ASSETS", savedEnv.c_str(), 1);
+        FontRegistry::getInstance().setFallbackFont(savedFallback);
+        std::filesystem::remove_all(std::string(ZD_BINARY_DIR) + "/font-maps");
+        EngineCoreLabelTest::TearDown();
+    }
+    // An asset root whose fonts.json maps both test names to one file.
+    static std::string rootMapping(const std::string& name, const std::string& file) {
+        const std::string root = std::string(ZD_BINARY_DIR) + "/font-maps/" + name;
+        std::filesystem::create_directories(root + "/fonts");
+        std::ofstream(root + "/fonts/fonts.json")
+            << "{\"MapTest\": \"" << file << "\", \"MapTest.ttf\": \"" << file << "\"}";
+        return root;
+    }
+    std::string savedEnv;
+    std::string savedFallback;
+};
+
+TEST_F(EngineCoreFontSettingsTest, ANewFontMapIsFollowed) {
+    FontRegistry& fonts = FontRegistry::getInstance();
+    setenv("ZD_ASSETS", rootMapping("noto", kNoto).c_str(), 1);
+    EXPECT_EQ(fonts.resolveSystem("MapTest"), kNoto);
+    EXPECT_EQ(fonts.resolveTTF("MapTest.ttf"), kNoto);
+    setenv("ZD_ASSETS", rootMapping("nanum", kNanum).c_str(), 1);
+    EXPECT_EQ(fonts.resolveSystem("MapTest"), kNanum);
+    EXPECT_EQ(fonts.resolveTTF("MapTest.ttf"), kNanum);
+    auto label = Label::createWithTTF("Game Start", "MapTest.ttf", 20);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getFontFilePath(), kNanum);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, fonts.measureLine(kNanum, 20, "Game Start"));
+    EXPECT_NE(fonts.measureLine(kNanum, 20, "Game Start"), fonts.measureLine(kNoto, 20, "Game Start"));
+}
+
+TEST_F(EngineCoreFontSettingsTest, ChangedSettingsAreFollowed) {
+    FontRegistry& fonts = FontRegistry::getInstance();
+    setenv("ZD_ASSETS", rootMapping("noto", kNoto).c_str(), 1);
+    EXPECT_EQ(fonts.resolveSystem("Registered"), fonts.resolveSystem("NoSuchPlatformFont")) << "the default";
+    fonts.registerSystemFont("Registered", kNanum);
+    EXPECT_EQ(fonts.resolveSystem("Registered"), kNanum);
+
+    // Hangul in a Latin font is measured with the fallback: another fallback, another width.
+    const std::string hangul = "\xea\xb2\x8c\xec\x9e\x84";
+    const float withFallback = fonts.measureLine(kNoto, 14, hangul);
+    fonts.setFallbackFont("");
+    EXPECT_NE(fonts.measureLine(kNoto, 14, hangul), withFallback);
+    fonts.setFallbackFont(savedFallback);
+    EXPECT_FLOAT_EQ(fonts.measureLine(kNoto, 14, hangul), withFallback);
 }

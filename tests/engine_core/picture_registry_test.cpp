@@ -29,6 +29,13 @@ TEST_F(EngineCorePictureTest, PngOutsideTheSearchPathIsFoundAtTheRoot) {
     EXPECT_EQ(pictures.resolve("real.png").source, PictureInfo::Source::Manifest) << "hd is not searched now";
 }
 
+TEST_F(EngineCorePictureTest, SearchPathsSetOnTheFilesAreFollowedToo) {
+    FileUtils::getInstance()->setSearchPaths({"hd"});
+    EXPECT_EQ(pictures.resolve("real.png").source, PictureInfo::Source::Png);
+    FileUtils::getInstance()->setSearchPaths({});
+    EXPECT_EQ(pictures.resolve("real.png").source, PictureInfo::Source::Manifest);
+}
+
 TEST_F(EngineCorePictureTest, ManifestEntriesAndMissingPictures) {
     PictureInfo man = pictures.resolve("man_1.png");
     EXPECT_EQ(man.source, PictureInfo::Source::Manifest);

@@ -56,6 +56,35 @@ TEST_F(EngineCoreParticleTest, AssetNamesStayInsideTheRoot) {
     EXPECT_EQ(files->fullPathForFilename("particles/../../CMakeLists.txt"), "");
 }
 
+// Lookups in the asset tree are kept: a change of search paths or root must show at once.
+TEST_F(EngineCoreParticleTest, AssetLookupsFollowTheSearchPathsAndTheRoot) {
+    FileUtils* files = FileUtils::getInstance();
+    EXPECT_EQ(ParticleSystem::create("Burst.plist")->getTextureName(), "spark.png");
+    files->setSearchPaths({});
+    EXPECT_EQ(files->fullPathForFilename("Burst.plist"), "");
+    EXPECT_EQ(ParticleSystem::create("Burst.plist")->getTextureName(), "") << "the default burst now";
+    EXPECT_EQ(ParticleSystem::create("particles/Burst.plist")->getTextureName(), "spark.png");
+
+    files->setSearchPaths({"particles"});
+    setenv("ZD_ASSETS", (std::string(ZD_SOURCE_DIR) + "/assets").c_str(), 1);
+    EXPECT_EQ(files->fullPathForFilename("pictures.json"), std::string(ZD_SOURCE_DIR) + "/assets/pictures.json");
+    EXPECT_EQ(files->fullPathForFilename("Burst.plist"), "") << "the game's tree has no such emitter";
+    unsetenv("ZD_ASSETS");
+    EXPECT_EQ(files->fullPathForFilename("Burst.plist"), testAssets() + "/particles/Burst.plist");
+}
+
+TEST(EngineCoreFiles, FullPathsAreLookedUpAfresh) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = std::string(ZD_BINARY_DIR) + "/h1-appears.txt";
+    std::filesystem::remove(path);
+    EXPECT_EQ(files->fullPathForFilename(path), "");
+    EXPECT_EQ(files->getStringFromFile(path), "");
+    ASSERT_TRUE(files->writeStringToFile("now here", path));
+    EXPECT_EQ(files->fullPathForFilename(path), path);
+    EXPECT_EQ(files->getStringFromFile(path), "now here");
+    std::filesystem::remove(path);
+}
+
 TEST(EngineCoreFiles, WritableFolderIsCreatedAndWritesReplaceWholeFiles) {
     FileUtils* files = FileUtils::getInstance();
     std::string dir = std::string(ZD_BINARY_DIR) + "/h1-files/a/b";
