@@ -247,6 +247,30 @@ TEST_F(SdlRendererTest, SpritesFollowAnchorFlipRotationScaleOpacityAndTint) {
     EXPECT_PRED2(Close, At(235, 335), kBlack);
 }
 
+// An opaque picture is copied rather than blended when drawn opaque; over white,
+// in any order of draws, it still shows through when faded, upright or turned.
+TEST_F(SdlRendererTest, OpaquePicturesCopyOnlyWhileDrawnOpaque) {
+    const struct {
+        uint8_t opacity;
+        float rotation;
+        Color4B expected;  // at the picture's red half
+    } draws[] = {{255, 0, kRed}, {128, 0, Color4B(255, 127, 127, 255)}, {255, 0, kRed},
+                 {128, 180, Color4B(255, 127, 127, 255)}, {255, 180, kRed}, {128, 0, Color4B(255, 127, 127, 255)}};
+    for (const auto& d : draws) {
+        scene_ = eng::Scene::create();
+        AddColor(kWhite, 0, 0, 394, 700);
+        eng::Sprite* s = AddSprite("halves.png", 100, 100);
+        s->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        s->setPosition(110, 105);
+        s->setRotation(d.rotation);
+        s->setOpacity(d.opacity);
+        Draw();
+        const Vec2 red = d.rotation == 0 ? Vec2(104, 105) : Vec2(116, 105);
+        EXPECT_PRED2(Close, At(red.x, red.y), d.expected)
+            << "opacity " << int(d.opacity) << ", turned " << d.rotation << ": " << Str(At(red.x, red.y));
+    }
+}
+
 // Name labels are for content work: off in the player, on with ZD_PICTURE_LABELS=1.
 TEST_F(SdlRendererTest, PlaceholdersShowTheKindColourARimAndTheLabelOnlyWhenAsked) {
     AddSprite("hero_box.png", 50, 50);

@@ -508,9 +508,14 @@ void SdlRenderer::drawQuad(const Texture* tex, const Rect& uv, const AffineTrans
         src.h = std::max(1, static_cast<int>(std::lround(v1 * tex->h)) - src.y);
         SDL_SetTextureColorMod(tex->tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex->tex, color.a);
+        // Blending an opaque picture drawn opaque gives the plain copy, at a far higher cost.
+        if (tex->opaque) {
+            SDL_SetTextureBlendMode(tex->tex, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        }
         SDL_RenderCopyF(renderer_, tex->tex, &src, &dst);
         return;
     }
+    if (tex && tex->opaque) SDL_SetTextureBlendMode(tex->tex, SDL_BLENDMODE_BLEND);
     const SDL_Color c = sdlColor(color);
     const SDL_Vertex v[4] = {
         {SDL_FPoint{tl.x, tl.y}, c, SDL_FPoint{u0, v0}},
@@ -532,6 +537,31 @@ void SdlRenderer::drawQuad(const Texture* tex, const Rect& uv, const AffineTrans
 
 // --- textures -----------------------------------------------------------------------
 
+namespace {
+
+// True when no pixel of the surface lets anything behind it show.
+bool IsOpaque(SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    if (SDL_HasColorKey(s) || f->BytesPerPixel < 3) return false;
+    if (f->Amask == 0) return true;
+    if (f->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & f->Amask) != f->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
+
 SdlRenderer::Texture SdlRenderer::makeTexture(SDL_Surface* surface) {
     Texture t;
     if (!surface) return t;
@@ -541,6 +571,7 @@ SdlRenderer::Texture SdlRenderer::makeTexture(SDL_Surface* surface) {
         return t;
     }
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    t.opaque = IsOpaque(surface);
     t.w = surface->w;
     t.h = surface->h;
     ++texturesCreated_;

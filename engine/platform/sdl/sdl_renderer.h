@@ -82,6 +82,7 @@ private:
         int h = 0;
         float scale = 0.0f;  // pixels per design point it was built for (placeholders)
         bool fixed = false;  // real art at its own size: scaled when drawn, never rebuilt
+        bool opaque = false; // every pixel fully opaque: copied without blending when drawn opaque
     };
     struct LabelTexture {
         Texture texture;
