@@ -271,6 +271,38 @@ TEST_F(SdlRendererTest, OpaquePicturesCopyOnlyWhileDrawnOpaque) {
     }
 }
 
+// What an opaque picture across the whole frame hides is left out (or cut short
+// at its top), and the frame looks as if everything had been drawn.
+TEST_F(SdlRendererTest, PicturesUnderAnOpaquePictureAcrossTheFrameAreLeftOut) {
+    WritePng(root_ / "band.png", 394, 100, [](int, int) { return kBlue; });
+    const struct {
+        const char* name;
+        uint8_t opacity;
+        float scaleX;
+        unsigned long long covered;  // pictures left out or cut short
+        Color4B under, straddling, above;  // at a picture under the band, at one half under it, above its top
+    } cases[] = {
+        {"opaque across", 255, 1.0f, 3, kBlue, kBlue, kRed},
+        {"faded", 128, 1.0f, 0, Color4B(128, 0, 127, 255), Color4B(128, 0, 127, 255), kRed},
+        {"half the width", 255, 0.5f, 0, kRed, kRed, kRed},
+    };
+    for (const auto& c : cases) {
+        scene_ = eng::Scene::create();
+        AddSprite("halves.png", 300, 140);            // under the band (its right half when narrowed)
+        AddSprite("halves.png", 300, 195);            // its bottom half under the band's top
+        AddSprite("halves.png", 100, 140);            // under the band
+        eng::Sprite* band = AddSprite("band.png", 0, 100);  // design rows 100..200
+        band->setOpacity(c.opacity);
+        band->setScaleX(c.scaleX);
+        const unsigned long long before = renderer_->picturesCovered();
+        Draw();
+        EXPECT_EQ(renderer_->picturesCovered() - before, c.covered) << c.name;
+        EXPECT_PRED2(Close, At(304, 145), c.under) << c.name << ": " << Str(At(304, 145));
+        EXPECT_PRED2(Close, At(304, 197), c.straddling) << c.name << ": " << Str(At(304, 197));
+        EXPECT_PRED2(Close, At(304, 203), c.above) << c.name << ": " << Str(At(304, 203));
+    }
+}
+
 // Name labels are for content work: off in the player, on with ZD_PICTURE_LABELS=1.
 TEST_F(SdlRendererTest, PlaceholdersShowTheKindColourARimAndTheLabelOnlyWhenAsked) {
     AddSprite("hero_box.png", 50, 50);
