@@ -26,6 +26,9 @@ void BM_DrawBattleScene(benchmark::State& state) {
         return;
     }
     eng::Director* d = eng::Director::getInstance();
+    // The drawn art, found and scaled as the game does (not the placeholders).
+    d->setSearchPaths({"hd"});
+    d->setContentScaleFactor(Application::kResourceWidth / Application::kDesignWidth);
     bench::BenchGame::LoadPastTheGuides();
     auto scene = Game::createScene();
     d->runWithScene(scene);

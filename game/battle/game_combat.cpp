@@ -780,7 +780,7 @@ void Game::FlyCoin(eng::Node* from, float delay, bool quick) {
     const int goldPer = data != nullptr ? data->nGoldPer : 1;
     if (stat != nullptr) stat->nGold = AddCapped(stat->nGold, goldPer);
 
-    auto coin = KestuCommon::GetSprite("coin_" + std::to_string(goldPer) + ".png");
+    auto coin = KestuCommon::GetSprite(StatManager::GetCoinPicture(goldPer));
     coin->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
     const eng::Size& size = from->getContentSize();
     coin->setPosition(convertToNodeSpace(from->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2))));

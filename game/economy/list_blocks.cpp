@@ -179,12 +179,6 @@ eng::RefPtr<eng::Sprite> MakeCoolCover(const eng::Vec2& position, int seconds) {
 
 void FillSpecialGameRow(eng::Node* content, float textX, const SpecialGameRow& row, eng::MenuCallback enter) {
     const float midY = content->getContentSize().height / 2.0f;
-    content->addChild(MakeLabel(Text(row.titleKey), row.titleSize, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(textX, midY + 22.0f)),
-                      1);
-    content->addChild(MakeLabel(Text(row.descKey), 10, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(textX, midY + 2.0f)),
-                      1);
     std::string record;
     if (row.busy) {
         record = Text("busy");
@@ -193,15 +187,27 @@ void FillSpecialGameRow(eng::Node* content, float textX, const SpecialGameRow& r
         const int rank = KestuCommon::StringToInt(KestuCommon::GetMyRank(row.leaderboard));
         if (rank > 0) record += " " + KestuCommon::FormatText(Text("now_rank"), std::to_string(rank));
     }
-    content->addChild(MakeLabel(record, 10, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
-                                eng::Vec2(textX, midY - 20.0f)),
-                      1);
+    eng::Node* button = AddRowButton(content, !row.busy, "buy_btn.png", std::move(enter), 0);
+    // Long texts (a long language, the raid's description) shrink rather than run under the button.
+    const float room = button->getPositionX() - 6.0f - textX;
+    const struct {
+        std::string text;
+        float size, dy;
+        eng::Color3B colour;
+    } lines[] = {{Text(row.titleKey), row.titleSize, 22.0f, kRowText},
+                 {Text(row.descKey), 10.0f, 2.0f, kRowText},
+                 {record, 10.0f, -20.0f, kRowValue}};
+    for (const auto& line : lines) {
+        auto label = MakeLabel(line.text, line.size, line.colour, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, midY + line.dy));
+        const float width = label->getContentSize().width;
+        if (width > room && room > 0.0f) label->setScale(room / width);
+        content->addChild(label, 1);
+    }
 
     if (row.busy) {
-        DecorateButton(AddRowButton(content, false, "", nullptr, 0), Text("busy"), "", "");
+        DecorateButton(button, Text("busy"), "", "");
         return;
     }
-    eng::Node* button = AddRowButton(content, true, "buy_btn.png", std::move(enter), 0);
     if (row.freeLeft > 0) {
         DecorateButton(button, Text("free_enter"), "", std::to_string(row.freeLeft) + "/" + std::to_string(row.freeMax));
         return;

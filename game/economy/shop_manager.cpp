@@ -73,18 +73,24 @@ eng::MenuItemImage* AddButton(eng::Node* panel, eng::MenuCallback callback, int 
     return node;
 }
 
-// Black, white outline, centred and 9 to the right; above the amount tag when there is one.
-eng::Label* AddCaption(eng::Node* button, const std::string& text, bool overAmount) {
+// Black, white outline, centred and 9 to the right. Over an amount tag it sits
+// at y 24, or higher where this font's box would run into the tag's number.
+eng::Label* AddCaption(eng::Node* button, const std::string& text, const eng::Node* amount = nullptr) {
     const eng::Size size = button->getContentSize();
     auto caption = MakeLabel(text, 12, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE,
-                             eng::Vec2(size.width / 2.0f + 9.0f, overAmount ? 24.0f : size.height / 2.0f));
+                             eng::Vec2(size.width / 2.0f + 9.0f, size.height / 2.0f));
     AddRim(caption.get(), kWhiteOutline, 1);
+    if (amount != nullptr) {
+        const float clear = amount->getBoundingBox().getMaxY() + caption->getContentSize().height / 2.0f;
+        caption->setPositionY(std::max(24.0f, clear));
+    }
     eng::Label* node = caption.get();
     button->addChild(caption, 2);
     return node;
 }
 
-// The gem icon and an amount at the bottom of a button; both returned for fading.
+// The gem icon and an amount at the bottom of a button: {icon, number}, for
+// fading and for placing the caption above.
 std::vector<eng::Node*> AddAmountTag(eng::Node* button, const std::string& amount) {
     auto icon = MakeSprite("Gem_icon.png", eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(22.0f, 4.0f));
     auto number = MakeLabel(amount, 11, eng::Color3B::WHITE, eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2::ZERO, true);
@@ -276,7 +282,7 @@ void ShopManager::Cross5minBlock(eng::Node* block) {
         panel->addChild(icon, 1);
         x += size.width + 10.0f;
     }
-    AddCaption(AddButton(panel, [this](eng::Ref* s) { Cross5minGo(s); }, 0, kButtonZ), Text("start", "Start"), false);
+    AddCaption(AddButton(panel, [this](eng::Ref* s) { Cross5minGo(s); }, 0, kButtonZ), Text("start", "Start"));
 }
 
 void ShopManager::MakeCloudBlock(eng::Node* block) {
@@ -286,9 +292,9 @@ void ShopManager::MakeCloudBlock(eng::Node* block) {
     AddText(panel, Text("cloud_save", "Kestu cloud_save"), 15, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE_LEFT,
             eng::Vec2(textX, panel->getContentSize().height / 2.0f));
     eng::Node* load = AddButton(panel, [this](eng::Ref* s) { CloudLoad(s); }, 0, kButtonZ);
-    AddCaption(load, Text("load_cloud"), false);
+    AddCaption(load, Text("load_cloud"));
     const float saveX = load->getPositionX() - load->getContentSize().width;
-    AddCaption(AddButton(panel, [this](eng::Ref* s) { CloudSave(s); }, 0, kButtonZ, saveX), Text("save_cloud"), false);
+    AddCaption(AddButton(panel, [this](eng::Ref* s) { CloudSave(s); }, 0, kButtonZ, saveX), Text("save_cloud"));
 }
 
 void ShopManager::MakeGemToDevilBlock(eng::Node* block) {
@@ -298,8 +304,7 @@ void ShopManager::MakeGemToDevilBlock(eng::Node* block) {
     AddText(panel, Text("devil300"), 16, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE_LEFT,
             eng::Vec2(textX, panel->getContentSize().height / 2.0f));
     eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchGemToDevil(s); }, 0, kButtonZ);
-    AddCaption(button, Text("buy"), true);
-    AddAmountTag(button, std::to_string(kExchangeGems));
+    AddCaption(button, Text("buy"), AddAmountTag(button, std::to_string(kExchangeGems)).back());
 }
 
 void ShopManager::AdSkipBlock(eng::Node* block) {
@@ -327,7 +332,7 @@ void ShopManager::AdSkipBlock(eng::Node* block) {
     TakeTurns(pictureNode, texts);
 
     eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchAdSkip(s); }, 0, kButtonZ);
-    AddCaption(button, Text("get_reward", "Get"), false);
+    AddCaption(button, Text("get_reward", "Get"));
     if (m_pShopData->bVideoNo) return;
     const int skips = ads ? ads->nAdSkipCnt : 0;
     auto count = MakeLabel(std::to_string(skips), 14, kBrown, eng::Vec2::ANCHOR_BOTTOM_RIGHT,
@@ -368,8 +373,7 @@ void ShopManager::MakePackageBlock(eng::Node* block, int kind) {
         TakeTurns(picture.get(), {title, desc});
         panel->addChild(picture, 2);
     }
-    AddCaption(AddButton(panel, [this](eng::Ref* s) { BuyPackage(s); }, kind, kButtonZ), Text("get_reward", "Get"),
-               false);
+    AddCaption(AddButton(panel, [this](eng::Ref* s) { BuyPackage(s); }, kind, kButtonZ), Text("get_reward", "Get"));
 }
 
 void ShopManager::MakeVideoBlock(eng::Node* block) {
@@ -408,7 +412,7 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
     }
     const eng::Size size = button->getContentSize();
     if (!m_pShopData->bAdVideoOpen) {
-        AddCaption(button, Text("ready_do", "Wait"), false);
+        AddCaption(button, Text("ready_do", "Wait"));
         auto countDown = MakeLabel(CoolTimeManager::getInstance()->GetRemainCoolTimeStr("AD_COOL"), 12,
                                    eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
                                    eng::Vec2(button->getPositionX() + size.width / 2.0f,
@@ -417,7 +421,7 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
         panel->addChild(countDown, 2000, kTagCountDown);
         return;
     }
-    AddCaption(button, Text("get_reward", "Get"), false);
+    AddCaption(button, Text("get_reward", "Get"));
     AddShopNotice(button);
     const AdData* ads = Ads();
     if (!ads || ads->nAdSkipCnt < 1) {
@@ -444,8 +448,8 @@ void ShopManager::MakeDay7Block(eng::Node* block) {
     const std::string text = KestuCommon::FormatText(Text("iap_money", "Get %s Gem!"), std::to_string(kDay7Gems));
 
     eng::Node* button = AddButton(panel, [this](eng::Ref* s) { GetEventDay7(s); }, 0, kFrontButtonZ);
-    eng::Label* caption = AddCaption(button, Text("free", "FREE"), true);
     std::vector<eng::Node*> amount = AddAmountTag(button, "+" + std::to_string(kDay7Gems));
+    eng::Label* caption = AddCaption(button, Text("free", "FREE"), amount.back());
     if (daysLeft <= 0) {
         AddText(panel, text, 16, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                 eng::Vec2(textX, panel->getContentSize().height / 2.0f));

@@ -323,6 +323,12 @@ int StatManager::GetNextGoldPer(int goldPer) {
     return next == std::end(kGoldSteps) ? 0 : *next;
 }
 
+std::string StatManager::GetCoinPicture(int goldPer) {
+    const int* above = std::upper_bound(std::begin(kGoldSteps), std::end(kGoldSteps), goldPer);
+    const int step = above == std::begin(kGoldSteps) ? kGoldSteps[0] : *(above - 1);
+    return "coin_" + std::to_string(step) + ".png";
+}
+
 int StatManager::GoldUp() {
     GameLogicData* logic = LogicData();
     if (!m_pStatData || !logic) return 0;
@@ -523,13 +529,13 @@ void StatManager::FillGoldUpBlock(eng::Node* slot, eng::MenuCallback touch) {
     content->addChild(MakeLabel(Text("zombie_goldup"), 12, kRowText, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(64.0f, midY + 16.0f)),
                       1);
-    content->addChild(MakeSprite("coin_" + std::to_string(step) + ".png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeSprite(GetCoinPicture(step), eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                  eng::Vec2(64.0f, midY - 10.0f)),
                       1);
     content->addChild(MakeLabel(std::to_string(step) + "G ->", 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                 eng::Vec2(86.0f, midY - 10.0f), true),
                       1);
-    content->addChild(MakeSprite("coin_" + std::to_string(next) + ".png", eng::Vec2::ANCHOR_MIDDLE_LEFT,
+    content->addChild(MakeSprite(GetCoinPicture(next), eng::Vec2::ANCHOR_MIDDLE_LEFT,
                                  eng::Vec2(160.0f, midY - 10.0f)),
                       1);
     content->addChild(MakeLabel(std::to_string(next) + "G", 11, kRowValue, eng::Vec2::ANCHOR_MIDDLE_LEFT,

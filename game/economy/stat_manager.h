@@ -81,6 +81,9 @@ public:
     static int GetGradeUpGemPrice(int level);
     // The gold-up step after goldPer (0 from the last step on).
     static int GetNextGoldPer(int goldPer);
+    // "coin_" + the step + ".png" of the gold-up step at or below goldPer: only the
+    // steps have a coin picture, a stored value between them shows the one below.
+    static std::string GetCoinPicture(int goldPer);
     // One gold-up step paid in gems, with its message in the tutorial window
     // (also used by the quest list's gold-up block). The new step, or 0 when
     // nothing was paid.

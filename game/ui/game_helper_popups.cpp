@@ -252,6 +252,9 @@ void GameHelper::SettingPopup(eng::Node* node) {
     const float width = panel->getContentSize().width;
 
     AddLabel(panel, Text("setting_title", "Setting"), 19, 479);
+    auto inset = KestuCommon::GetSprite("Setting_Id_Bg.png");  // the black id line needs a light ground
+    inset->setPosition(width / 2, 449);
+    panel->addChild(inset);
     AddLabel(panel, KestuCommon::FormatText(Text("player_id", "ID < %s >"), GetUserId()), 10, 449, eng::Color3B::BLACK);
 
     auto sound = MakeButton("Sound_Bt.png", "Sound_Bt.png", [this](eng::Ref* s) { SoundOnOff(s); }, false);

@@ -187,6 +187,12 @@ TEST_F(DamageTest, EachDeathPaysTheGoldUpStepTwiceWithTheShareReward) {
     EXPECT_EQ(Coins(game_, "coin_5.png"), 3);
     StepSeconds(2);
     EXPECT_EQ(Coins(game_, "coin_5.png"), 0);  // every coin flew home
+
+    // A stored step between the steps pays itself, under the coin of the step below it.
+    Logic()->nGoldPer = 7;
+    game_->IncreaseGold(z->pSprite);
+    EXPECT_DOUBLE_EQ(Wallet()->nGold, gold + 15 + 14);
+    EXPECT_EQ(Coins(game_, "coin_5.png"), 2);
 }
 
 }  // namespace

@@ -247,6 +247,62 @@ TEST_F(SdlRendererTest, SpritesFollowAnchorFlipRotationScaleOpacityAndTint) {
     EXPECT_PRED2(Close, At(235, 335), kBlack);
 }
 
+// An opaque picture is copied rather than blended when drawn opaque; over white,
+// in any order of draws, it still shows through when faded, upright or turned.
+TEST_F(SdlRendererTest, OpaquePicturesCopyOnlyWhileDrawnOpaque) {
+    const struct {
+        uint8_t opacity;
+        float rotation;
+        Color4B expected;  // at the picture's red half
+    } draws[] = {{255, 0, kRed}, {128, 0, Color4B(255, 127, 127, 255)}, {255, 0, kRed},
+                 {128, 180, Color4B(255, 127, 127, 255)}, {255, 180, kRed}, {128, 0, Color4B(255, 127, 127, 255)}};
+    for (const auto& d : draws) {
+        scene_ = eng::Scene::create();
+        AddColor(kWhite, 0, 0, 394, 700);
+        eng::Sprite* s = AddSprite("halves.png", 100, 100);
+        s->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        s->setPosition(110, 105);
+        s->setRotation(d.rotation);
+        s->setOpacity(d.opacity);
+        Draw();
+        const Vec2 red = d.rotation == 0 ? Vec2(104, 105) : Vec2(116, 105);
+        EXPECT_PRED2(Close, At(red.x, red.y), d.expected)
+            << "opacity " << int(d.opacity) << ", turned " << d.rotation << ": " << Str(At(red.x, red.y));
+    }
+}
+
+// What an opaque picture across the whole frame hides is left out (or cut short
+// at its top), and the frame looks as if everything had been drawn.
+TEST_F(SdlRendererTest, PicturesUnderAnOpaquePictureAcrossTheFrameAreLeftOut) {
+    WritePng(root_ / "band.png", 394, 100, [](int, int) { return kBlue; });
+    const struct {
+        const char* name;
+        uint8_t opacity;
+        float scaleX;
+        unsigned long long covered;  // pictures left out or cut short
+        Color4B under, straddling, above;  // at a picture under the band, at one half under it, above its top
+    } cases[] = {
+        {"opaque across", 255, 1.0f, 3, kBlue, kBlue, kRed},
+        {"faded", 128, 1.0f, 0, Color4B(128, 0, 127, 255), Color4B(128, 0, 127, 255), kRed},
+        {"half the width", 255, 0.5f, 0, kRed, kRed, kRed},
+    };
+    for (const auto& c : cases) {
+        scene_ = eng::Scene::create();
+        AddSprite("halves.png", 300, 140);            // under the band (its right half when narrowed)
+        AddSprite("halves.png", 300, 195);            // its bottom half under the band's top
+        AddSprite("halves.png", 100, 140);            // under the band
+        eng::Sprite* band = AddSprite("band.png", 0, 100);  // design rows 100..200
+        band->setOpacity(c.opacity);
+        band->setScaleX(c.scaleX);
+        const unsigned long long before = renderer_->picturesCovered();
+        Draw();
+        EXPECT_EQ(renderer_->picturesCovered() - before, c.covered) << c.name;
+        EXPECT_PRED2(Close, At(304, 145), c.under) << c.name << ": " << Str(At(304, 145));
+        EXPECT_PRED2(Close, At(304, 197), c.straddling) << c.name << ": " << Str(At(304, 197));
+        EXPECT_PRED2(Close, At(304, 203), c.above) << c.name << ": " << Str(At(304, 203));
+    }
+}
+
 // Name labels are for content work: off in the player, on with ZD_PICTURE_LABELS=1.
 TEST_F(SdlRendererTest, PlaceholdersShowTheKindColourARimAndTheLabelOnlyWhenAsked) {
     AddSprite("hero_box.png", 50, 50);

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,26 @@ TEST_F(ShopTest, DaySevenGiftIsPaidOnceFromTheSeventhDay) {
     EXPECT_EQ(BlockWith("Get 500 Gem!"), nullptr);
     mgr_->GetEventDay7(nullptr);
     EXPECT_EQ(wallet_->nGem, 500) << "paid once";
+}
+
+// The buttons priced in gems: the caption stands above the amount, not on it.
+TEST_F(ShopTest, CaptionsStandClearOfTheGemAmountUnderThem) {
+    mgr_->ShowShopList(deck_);
+    for (eng::Node* block : {BlockWith("D-7"), Row(kGemToDevil)}) {
+        ASSERT_NE(block, nullptr);
+        eng::MenuItem* button = ButtonIn(block);
+        ASSERT_NE(button, nullptr);
+        eng::Label* amount = nullptr;
+        eng::Label* caption = nullptr;
+        for (const auto& child : button->getChildren()) {
+            auto* label = dynamic_cast<eng::Label*>(child.get());
+            if (label == nullptr) continue;
+            (std::isdigit(static_cast<unsigned char>(label->getString().back())) ? amount : caption) = label;
+        }
+        ASSERT_TRUE(amount && caption);
+        EXPECT_GE(caption->getBoundingBox().getMinY(), amount->getBoundingBox().getMaxY()) << caption->getString();
+        EXPECT_LE(caption->getBoundingBox().getMaxY(), button->getContentSize().height) << caption->getString();
+    }
 }
 
 // Each package from its take button: granted, advertising off and saved, its

@@ -387,6 +387,32 @@ TEST_F(TreasureTest, RaidRowShowsTheRecordAndTheWayIn) {
     EXPECT_EQ(ButtonIn(Row(164)), nullptr);
 }
 
+// However long its texts (another language, a long description), the special
+// game's row keeps them left of its button.
+TEST_F(TreasureTest, RaidRowTextsStayLeftOfTheButton) {
+    logic_->nBestStage = 60;
+    host_.answer("getStringFromKey", "A text far too long for the room that a special game's row leaves %d");
+    mgr_->ShowTreasureList(deck_);
+    host_.unscript("getStringFromKey");
+    eng::Node* row = Row(164);
+    ASSERT_NE(row, nullptr);
+    eng::MenuItem* button = ButtonIn(row);
+    ASSERT_NE(button, nullptr);
+    const float buttonLeft = button->convertToWorldSpace(eng::Vec2::ZERO).x;
+    std::vector<eng::Node*> labels;
+    Collect(row, [](eng::Node* n) { return dynamic_cast<eng::Label*>(n) != nullptr; }, &labels);
+    int beside = 0;
+    for (eng::Node* label : labels) {
+        if (label->getParent() != button->getParent() && label->getParent() != button) {
+            const eng::Rect box = label->getBoundingBox();
+            const float right = label->getParent()->convertToWorldSpace(eng::Vec2(box.getMaxX(), 0.0f)).x;
+            EXPECT_LT(right, buttonLeft) << static_cast<eng::Label*>(label)->getString();
+            ++beside;
+        }
+    }
+    EXPECT_EQ(beside, 3) << "title, description and record";
+}
+
 #ifdef ZD_HAVE_SDL
 TEST_F(TreasureTest, ScreenshotOfTheTreasureList) {
     Find(1, 3);

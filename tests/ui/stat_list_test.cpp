@@ -141,12 +141,14 @@ TEST_F(StatListTest, GoldUpAtTheLastStepRemovesItsBlock) {
     EXPECT_EQ(Row(94), nullptr);
 }
 
-// A stored step between the table's steps (an old or edited save) still shows its way up and
-// costs the table's default of 100 gems.
+// A stored step between the table's steps (an old or edited save) still shows its way up,
+// with the coin of the step below it (only the steps have one), and costs the table's
+// default of 100 gems.
 TEST_F(StatListTest, GoldUpFromAValueBetweenTheStepsCostsTheDefault) {
     const struct {
         int goldPer, next;
-    } cases[] = {{7, 10}, {0, 1}, {200000, 500000}};
+        const char* coin;
+    } cases[] = {{7, 10, "coin_5.png"}, {0, 1, "coin_1.png"}, {200000, 500000, "coin_100000.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.goldPer);
         logic_->nGoldPer = c.goldPer;
@@ -154,6 +156,9 @@ TEST_F(StatListTest, GoldUpFromAValueBetweenTheStepsCostsTheDefault) {
         mgr_->ShowStatList(deck_);
         EXPECT_TRUE(HasText(Row(94), std::to_string(c.goldPer) + "G ->"));
         EXPECT_TRUE(HasText(Row(94), std::to_string(c.next) + "G"));
+        EXPECT_TRUE(HasPicture(Row(94), c.coin));
+        EXPECT_TRUE(HasPicture(Row(94), "coin_" + std::to_string(c.next) + ".png"));
+        EXPECT_FALSE(HasPicture(Row(94), "blank.png")) << "a coin without a picture";
         EXPECT_TRUE(HasText(Row(94), "100"));
         ASSERT_TRUE(TapButtonOf(Row(94)));
         EXPECT_EQ(logic_->nGoldPer, c.next);

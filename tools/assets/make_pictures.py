@@ -261,6 +261,7 @@ for stem in ("Setting", "Rank_AOS", "Cloud", "Pause"):
     add(stem + "_t.png", 36, 36, "button", stem[0])
 add("Setting_Pause_Bg.png", 394, 700, "panel_mid", "")
 add("Setting_Pause_Bg_Button.png", 394, 30, "panel", "")
+add("Setting_Id_Bg.png", 314, 22, "panel_mid", "")  # the settings popup's light inset for its black id line
 # Round popup buttons: the settings row (centred at y 370) must clear the OK
 # button below it (centred at y 327, 40 high).
 add("Review_Bt.png", 44, 44, "button", "Review")

@@ -1718,11 +1718,9 @@ void DrawPopupBackdrop(Painter& p, double low, double high) {
     p.Stroke(kSlateRim, 2.5);
 }
 
-// Settings and pause: the title (white, y 479) and the id line (black, y 449).
-void DrawSettingsBackdrop(Painter& p) {
-    DrawPopupBackdrop(p, 295, 520);
-    // A lighter inset for the black id line; the pause popup leaves it empty.
-    p.RoundRect(40, p.h - 460, p.w - 80, 22, 8);
+// The settings popup's id line is black: it sits on this lighter inset.
+void DrawIdInset(Painter& p) {
+    p.RoundRect(0.5, 0.5, p.w - 1, p.h - 1, 8);
     p.FillKeep(AtLuminance(Hex(0x8aa0c0), 0.35));
     p.Stroke(Dark(kSlateRim, 0.3), 1);
 }
@@ -1752,7 +1750,8 @@ void Dispatch(Painter& p) {
     if (kind == "effect" || kind == "night_sky") return DrawEffect(p);
     if (kind == "icon") return DrawIcon(p);
     if (kind == "button" || kind == "button_light") return DrawButton(p);
-    if (n == "Setting_Pause_Bg.png") return DrawSettingsBackdrop(p);
+    if (n == "Setting_Pause_Bg.png") return DrawPopupBackdrop(p, 295, 520);
+    if (n == "Setting_Id_Bg.png") return DrawIdInset(p);
     if (kind == "panel" || kind == "panel_light" || kind == "panel_dark") return DrawPanel(p);
     if (kind == "background") return DrawBackground(p);
     if (kind == "scenery") return DrawSceneryPart(p);

@@ -275,9 +275,15 @@ void SdlRenderer::draw(Scene* scene) {
     SDL_RenderClear(renderer_);
     ++frames_;
     if (scene) {
-        beginFrame();
         Walker walker(*this);
-        visitInDrawOrder(scene, walker);
+        bands_.clear();
+        for (bool measure : {true, false}) {
+            beginFrame();
+            measuring_ = measure;
+            nodeIndex_ = 0;
+            visitInDrawOrder(scene, walker);
+        }
+        measuring_ = false;
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
     if (target_) {
@@ -373,12 +379,51 @@ void SdlRenderer::applyClip() {
 // --- nodes --------------------------------------------------------------------------
 
 void SdlRenderer::drawNode(Node* node) {
+    const size_t index = nodeIndex_++;
     if (node->getDisplayedOpacity() == 0) return;
+    if (measuring_) return noteOpaqueBand(node, index);
     if (auto* label = dynamic_cast<Label*>(node)) return drawLabel(label);
-    if (auto* sprite = dynamic_cast<Sprite*>(node)) return drawSprite(sprite);
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        covering_ = index;
+        drawSprite(sprite);
+        covering_ = kNoCover;
+        return;
+    }
     if (auto* nine = dynamic_cast<Scale9Sprite*>(node)) return drawScale9(nine);
     if (auto* particles = dynamic_cast<ParticleSystem*>(node)) return drawParticles(particles);
     if (dynamic_cast<LayerColor*>(node)) return drawColor(node, modulate(node));
+}
+
+void SdlRenderer::noteOpaqueBand(Node* node, size_t index) {
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (sprite == nullptr || modulate(sprite).a != 255) return;
+    const PictureInfo& info = sprite->getPicture();
+    const Size& size = sprite->getContentSize();
+    if (!info.found() || size.empty()) return;
+    const Texture* tex = picture(info);
+    const AffineTransform world = sprite->getNodeToWorldTransform();
+    if (!tex || !tex->opaque || std::fabs(world.b) > 1e-6f || std::fabs(world.c) > 1e-6f) return;
+    const Vec2 a = toPixel(world.apply(Vec2(0, 0)));
+    const Vec2 b = toPixel(world.apply(Vec2(size.width, size.height)));
+    const Rect shown = intersect(Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)),
+                                 clips_.back());
+    const Rect& frame = clips_.front();
+    if (shown.size.empty() || shown.getMinX() > frame.getMinX() || shown.getMaxX() < frame.getMaxX()) return;
+    bands_.push_back({index, shown.getMinY(), shown.getMaxY()});
+}
+
+float SdlRenderer::coveredFrom(size_t index, float bottom) const {
+    float cover = bottom;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Band& band : bands_) {
+            if (band.index > index && band.top < cover && band.bottom >= cover) {
+                cover = band.top;
+                grew = true;
+            }
+        }
+    }
+    return cover;
 }
 
 void SdlRenderer::drawColor(Node* node, const Color4B& color) {
@@ -506,11 +551,32 @@ void SdlRenderer::drawQuad(const Texture* tex, const Rect& uv, const AffineTrans
         SDL_Rect src{static_cast<int>(std::lround(u0 * tex->w)), static_cast<int>(std::lround(v0 * tex->h)), 0, 0};
         src.w = std::max(1, static_cast<int>(std::lround(u1 * tex->w)) - src.x);
         src.h = std::max(1, static_cast<int>(std::lround(v1 * tex->h)) - src.y);
+        // Rows below the clip are not drawn anyway.
+        const float bottom = std::min(dst.y + dst.h, clips_.back().getMaxY());
+        const float cover = covering_ == kNoCover ? bottom : coveredFrom(covering_, bottom);
+        if (cover < bottom) {
+            if (dst.y >= cover) {
+                ++picturesCovered_;
+                return;
+            }
+            // Unscaled on whole rows, the hidden bottom rows are simply not copied.
+            const float keep = cover - dst.y;
+            if (static_cast<float>(src.h) == dst.h && std::floor(dst.y) == dst.y && std::floor(keep) == keep) {
+                src.h = static_cast<int>(keep);
+                dst.h = keep;
+                ++picturesCovered_;
+            }
+        }
         SDL_SetTextureColorMod(tex->tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex->tex, color.a);
+        // Blending an opaque picture drawn opaque gives the plain copy, at a far higher cost.
+        if (tex->opaque) {
+            SDL_SetTextureBlendMode(tex->tex, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        }
         SDL_RenderCopyF(renderer_, tex->tex, &src, &dst);
         return;
     }
+    if (tex && tex->opaque) SDL_SetTextureBlendMode(tex->tex, SDL_BLENDMODE_BLEND);
     const SDL_Color c = sdlColor(color);
     const SDL_Vertex v[4] = {
         {SDL_FPoint{tl.x, tl.y}, c, SDL_FPoint{u0, v0}},
@@ -532,6 +598,31 @@ void SdlRenderer::drawQuad(const Texture* tex, const Rect& uv, const AffineTrans
 
 // --- textures -----------------------------------------------------------------------
 
+namespace {
+
+// True when no pixel of the surface lets anything behind it show.
+bool IsOpaque(SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    if (SDL_HasColorKey(s) || f->BytesPerPixel < 3) return false;
+    if (f->Amask == 0) return true;
+    if (f->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & f->Amask) != f->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+}  // namespace
+
 SdlRenderer::Texture SdlRenderer::makeTexture(SDL_Surface* surface) {
     Texture t;
     if (!surface) return t;
@@ -541,6 +632,7 @@ SdlRenderer::Texture SdlRenderer::makeTexture(SDL_Surface* surface) {
         return t;
     }
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    t.opaque = IsOpaque(surface);
     t.w = surface->w;
     t.h = surface->h;
     ++texturesCreated_;

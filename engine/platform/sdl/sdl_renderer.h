@@ -10,6 +10,7 @@
 // cached by picture name; labels keep one texture each until their text or look
 // changes.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,8 @@ public:
     // Counters for tests and benchmarks.
     unsigned long long framesDrawn() const { return frames_; }
     unsigned long long texturesCreated() const { return texturesCreated_; }
+    // Pictures left out, or cut short, because opaque pictures drawn later hide them.
+    unsigned long long picturesCovered() const { return picturesCovered_; }
     size_t cachedTextures() const { return pictures_.size() + labels_.size(); }
 
 private:
@@ -82,6 +85,7 @@ private:
         int h = 0;
         float scale = 0.0f;  // pixels per design point it was built for (placeholders)
         bool fixed = false;  // real art at its own size: scaled when drawn, never rebuilt
+        bool opaque = false; // every pixel fully opaque: copied without blending when drawn opaque
     };
     struct LabelTexture {
         Texture texture;
@@ -120,6 +124,11 @@ private:
     void applyClip();
 
     void drawNode(Node* node);
+    // First pass of a frame: notes a sprite that hides the frame's full width.
+    void noteOpaqueBand(Node* node, size_t index);
+    // The pixel row from which opaque full-width pictures drawn after node `index`
+    // hide everything down to pixel row `bottom`.
+    float coveredFrom(size_t index, float bottom) const;
     void drawSprite(Sprite* sprite);
     void drawScale9(Scale9Sprite* sprite);
     void drawLabel(Label* label);
@@ -175,6 +184,20 @@ private:
     std::vector<OverlayText> overlayTexts_;
     unsigned long long frames_ = 0;
     unsigned long long texturesCreated_ = 0;
+    unsigned long long picturesCovered_ = 0;
+
+    // Hidden-picture culling: a first walk of the frame finds the opaque pictures
+    // spanning its width (the deck, the list frame, the sky), the drawing walk then
+    // leaves out what lies under them.
+    struct Band {
+        size_t index;  // the node's place in draw order
+        float top, bottom;  // pixel rows, y down
+    };
+    bool measuring_ = false;
+    size_t nodeIndex_ = 0;
+    std::vector<Band> bands_;
+    size_t covering_ = kNoCover;  // the sprite being drawn, whose hidden part is left out
+    static constexpr size_t kNoCover = std::numeric_limits<size_t>::max();
 };
 
 }  // namespace eng::sdl
