@@ -146,6 +146,9 @@ std::string DesktopHost::say(const std::string& key, const std::string& defaultT
     return getStringFromKey(key, defaultText).value_or(defaultText);
 }
 
+// Board and achievement ids are the service's codes; the player reads names.
+std::string DesktopHost::serviceName(const std::string& id) { return say("desktop_name_" + id, id); }
+
 Answer DesktopHost::Encode_data(const std::string& text) { return base64Encode(text); }
 
 Answer DesktopHost::Decode_data(const std::string& text) {
@@ -269,7 +272,7 @@ void DesktopHost::ShowLeaderboard() {
     for (const auto& [board, best] : bestScores_) {
         char score[32];
         std::snprintf(score, sizeof score, "%.0f", best);
-        lines.push_back(board + ": " + say("desktop_rank_best", "rank 1, best") + " " + score);
+        lines.push_back(serviceName(board) + ": " + say("desktop_rank_best", "rank 1, best") + " " + score);
     }
     if (lines.empty()) lines.push_back(say("desktop_no_score", "No score recorded yet"));
     showNotice(say("desktop_leaderboards", "Leaderboards"), std::move(lines));
@@ -278,7 +281,12 @@ void DesktopHost::ShowLeaderboard() {
 void DesktopHost::ShowAchievements() {
     eng::log("DesktopHost: ShowAchievements (%zu unlocked)", achievements_.size());
     std::vector<std::string> lines = {std::to_string(achievements_.size()) + " " + say("desktop_unlocked", "unlocked")};
-    for (const std::string& id : achievements_) lines.push_back(id);
+    // Numbered ids in number order: "_2" before "_10".
+    std::vector<std::string> ids(achievements_.begin(), achievements_.end());
+    std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const std::string& id : ids) lines.push_back(serviceName(id));
     showNotice(say("desktop_achievements", "Achievements"), std::move(lines));
 }
 

@@ -151,6 +151,7 @@ private:
     std::optional<uint32_t> idSeed_;
     // A notice's text in the player's language.
     std::string say(const std::string& key, const std::string& defaultText);
+    std::string serviceName(const std::string& id);
     std::set<std::string> achievements_;
     std::map<std::string, double> bestScores_;
 

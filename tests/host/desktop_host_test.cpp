@@ -12,6 +12,7 @@
 
 #include "engine/services/clock.h"
 #include "engine/services/files.h"
+#include "game/online/game_service_ids.h"
 #include "tests/engine_services/log_capture.h"
 #include "tests/engine_services/temp_dir.h"
 
@@ -186,6 +187,35 @@ TEST_F(DesktopHostTest, NoticesSpeakThePlayersLanguage) {
     ASSERT_NE(h.notice(), nullptr);
     EXPECT_EQ(h.notice()->title, "순위표");
     EXPECT_EQ(h.notice()->lines, std::vector<std::string>{"아직 기록된 점수가 없습니다"});
+}
+
+// The panels name boards and achievements as the player knows them, not by the
+// service's codes; an id without a name still shows as itself.
+TEST_F(DesktopHostTest, BoardsAndAchievementsShowTheirNames) {
+    for (const char* language : {"en", "ko"}) {
+        std::filesystem::remove_all(dir.path("data"));
+        DesktopHost h(std::string(ZD_SOURCE_DIR) + "/assets", dir.path("data"));
+        h.setLanguage(language);
+        const GameServiceIds& ids = GameServiceIds::Get();
+        h.RecordScore("56", ids.leaderboardStage);
+        h.RecordScore("3", "unnamed_board");
+        h.ShowLeaderboard();
+        ASSERT_NE(h.notice(), nullptr);
+        std::string all;
+        for (const std::string& line : h.notice()->lines) all += line + "\n";
+        EXPECT_EQ(all.find(ids.leaderboardStage), std::string::npos) << all;
+        EXPECT_NE(all.find(std::string(language) == "en" ? "Best stage: rank 1, best 56" : "최고 스테이지"), std::string::npos) << all;
+        EXPECT_NE(all.find("unnamed_board: "), std::string::npos) << all;
+
+        for (int type = 1; type <= 21; ++type) h.AchievementsClear(ids.achievementPrefix + std::to_string(type));
+        h.ShowAchievements();
+        all.clear();
+        for (const std::string& line : h.notice()->lines) all += line + "\n";
+        EXPECT_EQ(all.find(ids.achievementPrefix), std::string::npos) << all;
+        if (std::string(language) == "en") {
+            EXPECT_NE(all.find("unlocked\nSwordsman: 100 zombies destroyed\nSwordsman: 1,000 zombies destroyed\n"), std::string::npos) << all;
+        }
+    }
 }
 
 TEST_F(DesktopHostTest, ASeededInstallGetsTheSameIdEachTime) {
