@@ -16,10 +16,13 @@ fi
 program="$build/apps/zombie-defence/zombie-defence"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Short allocation stacks and a small quarantine: a day of play stays quick and
-# its memory is the game's, not the sanitizer's. Added after what the caller set
-# (the test command sets its own options), since the later setting wins.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:malloc_context_size=4:quarantine_size_mb=16"
+# Allocation stacks two frames deep and a small quarantine, so the memory measured
+# is the game's, not the sanitizer's: the system's C++ library keeps no frame
+# pointers, so a deeper stack picks up stray heap and stack addresses as callers,
+# and each is a new stack the sanitizer keeps for good (some 70 MB over a day at
+# four frames). Added after what the caller set (the test command sets its own
+# options), since the later setting wins.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:malloc_context_size=2:quarantine_size_mb=16"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 # A trip away every six hours of play (the clock jumps while away, once back), and

@@ -64,16 +64,25 @@ bool IsTab(const SeenButton& b) {
     return !b.inList && b.tag >= 1 && b.tag <= 5 && (b.picture == kTabSelected || b.picture == kTabOther);
 }
 
-// The row's name without its level ("Lv.3  Man HP" -> "Man HP").
-std::string RowName(const SeenButton& b) {
+}  // namespace
+
+// "Lv.3  Man HP" -> "Man HP".
+std::string AutoplayRowName(const SeenButton& b) {
     if (b.rowTexts.empty()) return "";
     const std::string& first = b.rowTexts.front();
     if (StartsWith(first, "Lv.")) {
         const size_t space = first.find_first_of(' ');
         if (space != std::string::npos) return first.substr(first.find_first_not_of(' ', space));
     }
+    // A countdown ("Digging... 07:59:09") is not part of the name: a row known
+    // by the second would be a new row every second, and remembered for good.
+    const size_t clock = first.find_last_not_of("0123456789:");
+    if (clock != std::string::npos && clock + 1 < first.size() && first[clock + 1] != ':' && first.find(':', clock + 1) != std::string::npos)
+        return first.substr(0, first.find_last_not_of(' ', clock) + 1);
     return first;
 }
+
+namespace {
 
 // The first number the row shows outside its button (a stat's value).
 bool RowValue(const SeenButton& b, double* value) {
@@ -224,7 +233,7 @@ bool AutoPlayer::Spend(const SceneView& view, double now) {
     std::string bestRow;
     for (const SeenButton& b : view.buttons) {
         if (!b.inList || b.inWindow || b.picture == kWaiting || LeftAloneInList(b)) continue;
-        const std::string name = RowName(b);
+        const std::string name = AutoplayRowName(b);
         double value = 0;
         const bool hasValue = RowValue(b, &value);
         Row& row = rows_[name];

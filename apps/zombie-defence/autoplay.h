@@ -21,6 +21,10 @@ enum class AutoplayPolicy { Idle, Greedy, Engaged };
 // "idle", "greedy" or "engaged".
 bool ParseAutoplayPolicy(const std::string& name, AutoplayPolicy* policy);
 
+// What the player calls a list row: its first text without the level or a
+// running countdown, so a row keeps its name while its numbers change.
+std::string AutoplayRowName(const SeenButton& b);
+
 class AutoPlayer {
 public:
     // How often the player looks at the screen when no gesture is under way.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/zombie-defence/autoplay.h"
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/scene_view.h"
 #include "apps/zombie-defence/notice_view.h"
@@ -288,6 +289,22 @@ TEST(SceneViewTest, ReadsNumbersAsTheGamePrintsThem) {
             EXPECT_NEAR(v, c.value, c.value * 1e-9) << c.text;
         }
     }
+}
+
+// The player remembers what each list row's level adds by the row's name: a
+// name that changed with a countdown made a new memory every second of a dig.
+TEST(AutoplayTest, ARowKeepsItsNameWhileItsNumbersChange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Lv.3  Man HP", "Man HP"},           {"Digging... 07:59:09", "Digging..."},
+        {"Digging... 00:00:01", "Digging..."}, {"Ready in 12:30", "Ready in"},
+        {"1. The First Circle", "1. The First Circle"}, {"5%:", "5%:"},
+        {"D-6", "D-6"},                        {"Boss Raid", "Boss Raid"}};
+    for (const auto& c : cases) {
+        SeenButton b;
+        b.rowTexts = {c.first, "Open Now"};
+        EXPECT_EQ(AutoplayRowName(b), c.second) << c.first;
+    }
+    EXPECT_EQ(AutoplayRowName(SeenButton{}), "");
 }
 
 // The host's notice is drawn over whatever scene runs, follows a new scene and
