@@ -217,10 +217,10 @@ TEST_F(EngineCoreTest, DrawOrderVisitsNegativeZFirstAndSkipsHidden) {
     EXPECT_EQ(rec.order, (std::vector<int>{2, 0, 3, 4, 1}));
 }
 
-// Units that change depth every frame, some to the depth they had: the order is
-// always a plain stable sort by depth of the order in which each joined its depth
-// (a change of depth counts as joining again), and a look-up by tag finds the first
-// of that tag in it.
+// Units that change depth every frame, some to the depth they had, while others
+// leave (some between sorts, some just after) and join: the order is always a plain
+// stable sort by depth of the order in which each joined its depth (a change of
+// depth counts as joining again), and a look-up by tag finds the first of that tag.
 TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
     auto parent = Node::create();
     std::vector<Node*> arrival;  // the model: oldest first
@@ -234,7 +234,26 @@ TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
         arrival.push_back(child.get());
         parent->addChild(child, static_cast<int>(draw(8)), static_cast<int>(draw(6)));
     }
+    std::vector<RefPtr<Node>> gone;  // kept alive, so a removed node can come back
+    auto other = Node::create();
     for (int frame = 0; frame < 200; ++frame) {
+        for (int k = 0; k < 3 && arrival.size() > 10; ++k) {
+            Node* leaving = arrival[draw(static_cast<uint32_t>(arrival.size()))];
+            gone.emplace_back(leaving);
+            other->removeChild(leaving);  // not its parent: nothing happens
+            if (k == 0) leaving->removeFromParent();
+            else parent->removeChild(leaving);
+            parent->removeChild(leaving);  // twice: nothing more happens
+            arrival.erase(std::find(arrival.begin(), arrival.end(), leaving));
+        }
+        for (int k = 0; k < 2; ++k) {
+            RefPtr<Node> joining = !gone.empty() && draw(2) == 0 ? gone[draw(static_cast<uint32_t>(gone.size()))]
+                                                                  : Node::create();
+            if (joining->getParent() != nullptr) continue;
+            gone.erase(std::remove(gone.begin(), gone.end(), joining), gone.end());
+            arrival.push_back(joining.get());
+            parent->addChild(joining, static_cast<int>(draw(8)), static_cast<int>(draw(6)));
+        }
         for (int k = 0; k < 10; ++k) {
             Node* moved = arrival[draw(static_cast<uint32_t>(arrival.size()))];
             const int z = static_cast<int>(draw(8));
@@ -252,6 +271,7 @@ TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
             auto first = std::find_if(expected.begin(), expected.end(), [tag](const Node* n) { return n->getTag() == tag; });
             ASSERT_EQ(parent->getChildByTag(tag), first == expected.end() ? nullptr : *first) << frame << " tag " << tag;
         }
+        ASSERT_EQ(parent->getChildrenCount(), expected.size());
         std::vector<Node*> seen;
         for (const auto& c : parent->getChildren()) seen.push_back(c.get());
         ASSERT_EQ(seen, expected) << "frame " << frame;
