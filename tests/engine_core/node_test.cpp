@@ -286,21 +286,27 @@ TEST(RectGridTest, FindsWhatTestingEveryRectangleFinds) {
     std::vector<Rect> rects = {{0, 0, 10, 10},     {10, 10, 5, 5},  {30, 0, -10, 20}, {100, 100, 0, 0},
                                {-1e6f, 0, 1, 1},   {0, 1e7f, 3, 3}, {5, 5, inf, 1},   {nan, 0, 4, 4},
                                {200, 200, 40, 40}, {21, 1, 2, 2}};
+    // A crowd of small boxes, then of boxes far larger than a cell (so the cells grow).
+    const size_t plain = rects.size();
     for (int i = 0; i < 200; ++i) rects.push_back(Rect(static_cast<float>((i * 37) % 300), static_cast<float>((i * 53) % 150), 14, 18));
     RectGrid grid;
-    for (size_t i = 0; i < rects.size(); ++i) grid.add(static_cast<uint32_t>(i), rects[i]);
-    grid.build();
-    std::vector<Rect> probes = rects;
-    for (const Rect& r : std::vector<Rect>{{-5, -5, 2, 2}, {0, 0, 1e9f, 1e9f}, {nan, nan, 1, 1}, {15, 15, -20, -20}})
-        probes.push_back(r);
     std::vector<uint32_t> found;
-    for (size_t p = 0; p < probes.size(); ++p) {
-        std::vector<uint32_t> expected;
-        for (size_t i = 0; i < rects.size(); ++i) {
-            if (rects[i].intersectsRect(probes[p])) expected.push_back(static_cast<uint32_t>(i));
+    for (float grow : {1.0f, 6.0f}) {
+        for (size_t i = plain; i < rects.size(); ++i) rects[i].size = Size(14 * grow, 18 * grow);
+        grid.clear();
+        for (size_t i = 0; i < rects.size(); ++i) grid.add(static_cast<uint32_t>(i), rects[i]);
+        grid.build();
+        std::vector<Rect> probes = rects;
+        for (const Rect& r : std::vector<Rect>{{-5, -5, 2, 2}, {0, 0, 1e9f, 1e9f}, {nan, nan, 1, 1}, {15, 15, -20, -20}})
+            probes.push_back(r);
+        for (size_t p = 0; p < probes.size(); ++p) {
+            std::vector<uint32_t> expected;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                if (rects[i].intersectsRect(probes[p])) expected.push_back(static_cast<uint32_t>(i));
+            }
+            grid.query(probes[p], found);
+            ASSERT_EQ(found, expected) << "growth " << grow << " probe " << p;
         }
-        grid.query(probes[p], found);
-        ASSERT_EQ(found, expected) << "probe " << p;
     }
     grid.remove(0);
     grid.query(Rect(0, 0, 10, 10), found);
