@@ -281,12 +281,12 @@ Animate::Animate(RefPtr<Animation> animation) : ActionInterval(animation->getDur
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     shown_ = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    original_ = sprite ? sprite->getPictureName() : std::string();
+    sprite_ = dynamic_cast<Sprite*>(target);
+    original_ = sprite_ ? sprite_->getPictureName() : std::string();
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = target_ ? sprite_ : nullptr;
     const auto& frames = animation_->getFrames();
     if (!sprite || frames.empty()) return;
     size_t total = frames.size() * animation_->getLoops();
@@ -300,7 +300,7 @@ void Animate::update(float t) {
 }
 
 void Animate::stop() {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = target_ ? sprite_ : nullptr;
     if (sprite && animation_->getRestoreOriginalFrame() && !original_.empty()) sprite->setSpriteFrame(original_);
     ActionInterval::stop();
 }

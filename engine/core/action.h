@@ -17,6 +17,7 @@
 namespace eng {
 
 class Node;
+class Sprite;
 
 class Action : public Ref {
 public:
@@ -301,6 +302,7 @@ public:
 private:
     explicit Animate(RefPtr<Animation> animation);
     RefPtr<Animation> animation_;
+    Sprite* sprite_ = nullptr;  // the target as a sprite, found once per run
     std::string original_;
     long shown_ = -1;
 };

@@ -8,12 +8,47 @@
 
 namespace eng {
 
+namespace {
+// How far ahead of the stepping the next targets and actions are fetched: a busy
+// field's actions are scattered over the heap, and each step waits on memory.
+constexpr size_t kFetchAhead = 4;
+}  // namespace
+
+void ActionManager::ActionList::push_back(RefPtr<Action> action) {
+    if (size_ < kInline) {
+        inline_[size_] = std::move(action);
+    } else {
+        more_.push_back(std::move(action));
+    }
+    ++size_;
+}
+
+void ActionManager::ActionList::dropEmpty() {
+    size_t kept = 0;
+    for (size_t i = 0; i < size_; ++i) {
+        if (!(*this)[i]) continue;
+        if (kept != i) (*this)[kept] = std::move((*this)[i]);
+        ++kept;
+    }
+    size_ = kept;
+    more_.resize(kept > kInline ? kept - kInline : 0);
+}
+
+std::vector<RefPtr<Action>> ActionManager::ActionList::take() {
+    std::vector<RefPtr<Action>> all;
+    all.reserve(size_);
+    for (size_t i = 0; i < size_; ++i) all.push_back(std::move((*this)[i]));
+    more_.clear();
+    size_ = 0;
+    return all;
+}
+
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() = default;
 
-ActionManager::Entry* ActionManager::find(const Node* target) const {
+size_t ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? nullptr : it->second;
+    return it == byTarget_.end() ? npos : it->second;
 }
 
 bool ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) {
@@ -25,30 +60,32 @@ bool ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) 
         log("ActionManager: action is already running; ignored");
         return false;
     }
-    Entry* entry = find(target);
-    if (!entry) {
-        entries_.push_back(std::make_unique<Entry>());
-        entry = entries_.back().get();
-        entry->target = target;
-        byTarget_[target] = entry;
+    size_t index = find(target);
+    if (index == npos) {
+        index = entries_.size();
+        entries_.emplace_back();
+        entries_.back().target = target;
+        byTarget_[target] = index;
     }
-    entry->paused = paused;
+    Entry& entry = entries_[index];
+    entry.paused = paused;
     action->addedFrame_ = inFrame_ ? frame_ : 0;
     Action* raw = action.get();
-    entry->actions.push_back(std::move(action));
+    entry.actions.push_back(std::move(action));
     raw->startWithTarget(target);
     return true;
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    Entry* entry = find(action->getTarget());
-    if (!entry) return;
-    for (auto& slot : entry->actions) {
-        if (slot.get() != action) continue;
-        RefPtr<Action> keep = slot;
-        slot.reset();  // emptied slots are dropped after the frame
-        markHoled(entry);
+    const size_t index = find(action->getTarget());
+    if (index == npos) return;
+    ActionList& actions = entries_[index].actions;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i].get() != action) continue;
+        RefPtr<Action> keep = actions[i];
+        actions[i].reset();  // emptied slots are dropped after the frame
+        markHoled(index);
         keep->stop();
         if (!updating_) compact();
         return;
@@ -56,36 +93,37 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Entry* entry = find(target);
-    if (!entry) return;
-    for (auto& slot : entry->actions) {
-        if (slot && slot->getTag() == tag) {
-            removeAction(slot.get());
+    const size_t index = find(target);
+    if (index == npos) return;
+    const ActionList& actions = entries_[index].actions;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i] && actions[i]->getTag() == tag) {
+            removeAction(actions[i].get());
             return;
         }
     }
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    Entry* entry = find(target);
-    if (!entry) return;
+    const size_t index = find(target);
+    if (index == npos) return;
     // Removing may compact the entry away, so pick the actions first.
     std::vector<Action*> tagged;
-    for (const auto& action : entry->actions) {
-        if (action && action->getTag() == tag) tagged.push_back(action.get());
+    const ActionList& actions = entries_[index].actions;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i] && actions[i]->getTag() == tag) tagged.push_back(actions[i].get());
     }
     for (Action* action : tagged) removeAction(action);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Entry* entry = find(target);
-    if (!entry) return;
+    const size_t index = find(target);
+    if (index == npos) return;
     // The entry dies with its target: a later action starts a new one.
     byTarget_.erase(target);
-    entry->target = nullptr;
-    markHoled(entry);
-    std::vector<RefPtr<Action>> actions;
-    actions.swap(entry->actions);
+    entries_[index].target = nullptr;
+    markHoled(index);
+    std::vector<RefPtr<Action>> actions = entries_[index].actions.take();
     for (auto& a : actions) {
         if (a) a->stop();
     }
@@ -94,42 +132,47 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
-    for (auto& e : entries_) {
-        if (e->target) targets.push_back(e->target);
+    for (const Entry& e : entries_) {
+        if (e.target) targets.push_back(e.target);
     }
     for (Node* t : targets) removeAllActionsFromTarget(t);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    Entry* entry = find(target);
-    if (!entry) return nullptr;
-    for (const auto& a : entry->actions) {
-        if (a && a->getTag() == tag) return a.get();
+    const size_t index = find(target);
+    if (index == npos) return nullptr;
+    const ActionList& actions = entries_[index].actions;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i] && actions[i]->getTag() == tag) return actions[i].get();
     }
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Entry* entry = find(target);
-    if (!entry) return 0;
-    return static_cast<size_t>(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                             [](const RefPtr<Action>& a) { return static_cast<bool>(a); }));
+    const size_t index = find(target);
+    if (index == npos) return 0;
+    const ActionList& actions = entries_[index].actions;
+    size_t n = 0;
+    for (size_t i = 0; i < actions.size(); ++i) n += actions[i] ? 1 : 0;
+    return n;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (const auto& e : entries_) {
-        if (e->target) n += getNumberOfRunningActionsInTarget(e->target);
+    for (const Entry& e : entries_) {
+        if (e.target) n += getNumberOfRunningActionsInTarget(e.target);
     }
     return n;
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (Entry* e = find(target)) e->paused = true;
+    const size_t index = find(target);
+    if (index != npos) entries_[index].paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Entry* e = find(target)) e->paused = false;
+    const size_t index = find(target);
+    if (index != npos) entries_[index].paused = false;
 }
 
 void ActionManager::update(float dt) {
@@ -137,18 +180,23 @@ void ActionManager::update(float dt) {
     // Entries appended during the loop only hold actions that wait for the next frame.
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
-        Entry* entry = entries_[i].get();
-        if (!entry->target || entry->paused) continue;
-        RefPtr<Node> keepTarget(entry->target);
-        for (size_t j = 0; j < entry->actions.size(); ++j) {
+        if (i + kFetchAhead < count) {
+            const Entry& ahead = entries_[i + kFetchAhead];
+            if (ahead.target) __builtin_prefetch(ahead.target);
+            if (!ahead.actions.empty() && ahead.actions[0]) __builtin_prefetch(ahead.actions[0].get());
+        }
+        if (!entries_[i].target || entries_[i].paused) continue;
+        RefPtr<Node> keepTarget(entries_[i].target);
+        for (size_t j = 0; j < entries_[i].actions.size(); ++j) {
             // A callback may have stopped or paused the target.
-            if (!entry->target || entry->paused) break;
-            RefPtr<Action> action = entry->actions[j];
+            if (!entries_[i].target || entries_[i].paused) break;
+            RefPtr<Action> action = entries_[i].actions[j];
             if (!action || (inFrame_ && action->addedFrame_ == frame_)) continue;
             action->step(dt);
-            if (action->isDone() && j < entry->actions.size() && entry->actions[j] == action) {
-                entry->actions[j].reset();
-                markHoled(entry);
+            ActionList& actions = entries_[i].actions;  // a step may have added entries
+            if (action->isDone() && j < actions.size() && actions[j] == action) {
+                actions[j].reset();
+                markHoled(i);
                 action->stop();
             }
         }
@@ -157,34 +205,37 @@ void ActionManager::update(float dt) {
     compact();
 }
 
-void ActionManager::markHoled(Entry* entry) {
-    if (entry->holed) return;
-    entry->holed = true;
-    holed_.push_back(entry);
+void ActionManager::markHoled(size_t index) {
+    Entry& entry = entries_[index];
+    if (entry.holed) return;
+    entry.holed = true;
+    holed_.push_back(index);
 }
 
 void ActionManager::compact() {
     // Only the marked entries: a removal outside the frame must not walk them all.
-    for (size_t i = 0; i < holed_.size(); ++i) {
-        Entry* e = holed_[i];
-        e->holed = false;
-        auto& acts = e->actions;
-        acts.erase(std::remove_if(acts.begin(), acts.end(), [](const RefPtr<Action>& a) { return !a; }), acts.end());
-        if (e->over || (e->target && !acts.empty())) continue;
-        if (e->target) {
-            auto it = byTarget_.find(e->target);
-            if (it != byTarget_.end() && it->second == e) byTarget_.erase(it);
-            e->target = nullptr;
+    for (size_t index : holed_) {
+        Entry& e = entries_[index];
+        e.holed = false;
+        e.actions.dropEmpty();
+        if (e.over || (e.target && !e.actions.empty())) continue;
+        if (e.target) {
+            auto it = byTarget_.find(e.target);
+            if (it != byTarget_.end() && it->second == index) byTarget_.erase(it);
+            e.target = nullptr;
         }
-        e->over = true;
+        e.over = true;
         ++over_;
     }
     holed_.clear();
     // Entries that are over leave the list in bulk, once they are half of it.
     if (over_ * 2 <= entries_.size()) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const std::unique_ptr<Entry>& e) { return e->over; }),
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.over; }),
                    entries_.end());
     over_ = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].target) byTarget_[entries_[i].target] = i;
+    }
 }
 
 }  // namespace eng

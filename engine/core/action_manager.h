@@ -2,7 +2,6 @@
 // Steps the running actions of every node, in the order the nodes first ran an
 // action (deterministic). Owned by the Director; nodes reach it through
 // Node::runAction and friends.
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -40,23 +39,48 @@ public:
     void update(float dt);
 
 private:
+    // A target's actions in the order they were run; the first few live in the entry
+    // itself, so a frame's walk over the entries reads them without another fetch.
+    class ActionList {
+    public:
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        RefPtr<Action>& operator[](size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+        const RefPtr<Action>& operator[](size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+        void push_back(RefPtr<Action> action);
+        // Drops the emptied slots, keeping the order of the rest.
+        void dropEmpty();
+        // Hands every action over and leaves the list empty.
+        std::vector<RefPtr<Action>> take();
+
+    private:
+        static constexpr size_t kInline = 3;
+        RefPtr<Action> inline_[kInline];
+        std::vector<RefPtr<Action>> more_;
+        size_t size_ = 0;
+    };
     struct Entry {
         Node* target = nullptr;  // null once the target is gone or the entry is over
-        std::vector<RefPtr<Action>> actions;
+        ActionList actions;
         bool paused = false;
         bool holed = false;  // an emptied slot or a lost target waits for compact()
         bool over = false;   // no longer in byTarget_; dropped from entries_ later
     };
-    Entry* find(const Node* target) const;
-    void markHoled(Entry* entry);
+    // Index into entries_, or npos.
+    size_t find(const Node* target) const;
+    void markHoled(size_t entry);
     // Drops the emptied slots of the marked entries; an entry left with no action is
     // over (its target's next action starts a new entry, last in order).
     void compact();
 
-    std::vector<std::unique_ptr<Entry>> entries_;  // in order of first action
-    std::vector<Entry*> holed_;
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    // In order of first action, side by side. Indices hold while a frame is stepped
+    // (entries only leave in compact()); a step may append, so entries are looked up
+    // again by index after each one.
+    std::vector<Entry> entries_;
+    std::vector<size_t> holed_;
     size_t over_ = 0;  // entries that are over but still in entries_
-    std::unordered_map<const Node*, Entry*> byTarget_;
+    std::unordered_map<const Node*, size_t> byTarget_;
     unsigned long long frame_ = 0;
     bool inFrame_ = false;
     bool updating_ = false;

@@ -20,7 +20,9 @@ unsigned long long nextArrival = 0;
 Node::Node() = default;
 
 Node::~Node() {
-    for (auto& child : children_) child->parent_ = nullptr;
+    for (auto& child : children_) {
+        if (child) child->parent_ = nullptr;
+    }
     Director* director = Director::getInstance();
     director->getActionManager()->removeAllActionsFromTarget(this);
     director->getScheduler()->unscheduleAllForTarget(this);
@@ -73,17 +75,26 @@ void Node::insertChild(RefPtr<Node> child, int localZOrder) {
     child->localZ_ = localZOrder;
     child->parent_ = this;
     child->arrival_ = ++nextArrival;
-    if (!children_.empty() && children_.back()->localZ_ > localZOrder) childrenUnsorted_ = true;
+    // Behind a hole the last child is unknown: sorting then is merely not needed.
+    if (!children_.empty() && (!children_.back() || children_.back()->localZ_ > localZOrder)) childrenUnsorted_ = true;
     indexTag(child.get());
+    child->slot_ = children_.size();
     children_.push_back(std::move(child));
 }
 
 void Node::sortChildren() const {
-    if (!childrenUnsorted_) return;
-    // Arrivals are unique, so this order is total: the same as a stable sort by z.
-    std::sort(children_.begin(), children_.end(),
-              [](const RefPtr<Node>& a, const RefPtr<Node>& b) { return drawsBefore(a.get(), b.get()); });
-    childrenUnsorted_ = false;
+    if (!childrenUnsorted_ && holes_ == 0) return;
+    if (holes_ > 0) {
+        children_.erase(std::remove(children_.begin(), children_.end(), nullptr), children_.end());
+        holes_ = 0;
+    }
+    if (childrenUnsorted_) {
+        // Arrivals are unique, so this order is total: the same as a stable sort by z.
+        std::sort(children_.begin(), children_.end(),
+                  [](const RefPtr<Node>& a, const RefPtr<Node>& b) { return drawsBefore(a.get(), b.get()); });
+        childrenUnsorted_ = false;
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->slot_ = i;
 }
 
 void Node::indexTag(Node* child) {
@@ -107,10 +118,9 @@ void Node::setTag(int tag) {
 }
 
 long Node::indexOfChild(const Node* child) const {
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].get() == child) return static_cast<long>(i);
-    }
-    return -1;
+    if (child == nullptr || child->parent_ != this) return -1;
+    return child->slot_ < children_.size() && children_[child->slot_].get() == child ? static_cast<long>(child->slot_)
+                                                                                      : -1;
 }
 
 // The first in draw order of those that match, found without sorting.
@@ -118,7 +128,7 @@ Node* Node::getChildByTag(int tag) const {
     const Node* first = nullptr;
     if (tag == INVALID_TAG) {
         for (const auto& c : children_) {
-            if (c->tag_ == tag && (!first || drawsBefore(c.get(), first))) first = c.get();
+            if (c && c->tag_ == tag && (!first || drawsBefore(c.get(), first))) first = c.get();
         }
     } else if (auto it = tagged_.find(tag); it != tagged_.end()) {
         for (const Node* c : it->second) {
@@ -131,7 +141,7 @@ Node* Node::getChildByTag(int tag) const {
 Node* Node::getChildByName(const std::string& name) const {
     const Node* first = nullptr;
     for (const auto& c : children_) {
-        if (c->name_ == name && (!first || drawsBefore(c.get(), first))) first = c.get();
+        if (c && c->name_ == name && (!first || drawsBefore(c.get(), first))) first = c.get();
     }
     return const_cast<Node*>(first);
 }
@@ -149,9 +159,11 @@ void Node::detachChild(size_t index, bool cleanup) {
     // The callbacks above may have reordered the children.
     long now = indexOfChild(child.get());
     if (now >= 0) {
-        children_.erase(children_.begin() + now);
+        children_[static_cast<size_t>(now)].reset();
+        ++holes_;
         unindexTag(child.get());
         child->parent_ = nullptr;
+        if (holes_ * 2 > children_.size()) sortChildren();
     }
 }
 

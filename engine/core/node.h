@@ -56,7 +56,7 @@ public:
         sortChildren();
         return children_;
     }
-    size_t getChildrenCount() const { return children_.size(); }
+    size_t getChildrenCount() const { return children_.size() - holes_; }
     Node* getParent() const { return parent_; }
     // The scene this node is in (null when not attached to a scene).
     Scene* getScene() const;
@@ -213,6 +213,7 @@ private:
     void insertChild(RefPtr<Node> child, int localZOrder);
     void detachChild(size_t index, bool cleanup);
     long indexOfChild(const Node* child) const;
+    // Drops the holes removals left and puts the children in draw order.
     void sortChildren() const;
     // Draw order between two siblings.
     static bool drawsBefore(const Node* a, const Node* b) {
@@ -222,8 +223,12 @@ private:
     void unindexTag(Node* child);
 
     Node* parent_ = nullptr;
+    // A removed child leaves a null hole (found by its slot_, not by a walk); the
+    // holes go at the next sort, or once they are half the list.
     mutable std::vector<RefPtr<Node>> children_;
+    mutable size_t holes_ = 0;
     mutable bool childrenUnsorted_ = false;
+    size_t slot_ = 0;  // where this node stands in its parent's children_
     // Children by tag (not INVALID_TAG), so a look-up by tag is not a walk.
     std::unordered_map<int, std::vector<Node*>> tagged_;
     unsigned long long arrival_ = 0;  // when this node last joined its parent's order

@@ -7,8 +7,9 @@ namespace eng {
 
 namespace {
 
-constexpr float kCellSide = 16.0f;
-constexpr int kMaxCells = 64;  // per side
+constexpr float kCellSide = 16.0f;  // the least; cells grow to the rectangles' size
+constexpr int kMaxCells = 64;       // per side
+constexpr size_t kSweepFrom = 32;   // results this long are ordered by marks
 
 // A rectangle's extent whatever the sign of its size: any two that intersect overlap here.
 void extent(const Rect& r, float& x0, float& x1, float& y0, float& y1) {
@@ -64,8 +65,12 @@ void RectGrid::build() {
     }
     left_ = minX;
     bottom_ = minY;
-    cols_ = std::clamp(static_cast<int>((maxX - minX) / kCellSide) + 1, 1, kMaxCells);
-    rows_ = std::clamp(static_cast<int>((maxY - minY) / kCellSide) + 1, 1, kMaxCells);
+    // Cells about the size of a typical rectangle: each sits in few cells and a query
+    // looks at few, so a crowd is walked with few repeats.
+    const float sideX = std::max(kCellSide, medianSide(true));
+    const float sideY = std::max(kCellSide, medianSide(false));
+    cols_ = std::clamp(static_cast<int>((maxX - minX) / sideX) + 1, 1, kMaxCells);
+    rows_ = std::clamp(static_cast<int>((maxY - minY) / sideY) + 1, 1, kMaxCells);
     cellW_ = std::max((maxX - minX) / static_cast<float>(cols_), 1e-3f);
     cellH_ = std::max((maxY - minY) / static_cast<float>(rows_), 1e-3f);
 
@@ -97,6 +102,7 @@ void RectGrid::build() {
     }
     seen_.assign(ids_.empty() ? 0 : *std::max_element(ids_.begin(), ids_.end()) + 1, 0);
     gone_.assign(seen_.size(), 0);
+    marks_.assign((seen_.size() + 63) / 64, 0);
     stamp_ = 0;
 }
 
@@ -128,7 +134,40 @@ void RectGrid::query(const Rect& rect, std::vector<uint32_t>& out) const {
         }
     }
     for (uint32_t i : unplaced_) consider(i);
-    std::sort(out.begin(), out.end());
+    ascending(out);
+}
+
+float RectGrid::medianSide(bool across) {
+    sides_.clear();
+    for (const Rect& r : rects_) {
+        float x0, x1, y0, y1;
+        extent(r, x0, x1, y0, y1);
+        if (finite(x0, x1, y0, y1)) sides_.push_back(across ? x1 - x0 : y1 - y0);
+    }
+    if (sides_.empty()) return 0.0f;
+    auto middle = sides_.begin() + static_cast<long>(sides_.size() / 2);
+    std::nth_element(sides_.begin(), middle, sides_.end());
+    return *middle;
+}
+
+void RectGrid::ascending(std::vector<uint32_t>& ids) const {
+    if (ids.size() < kSweepFrom) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    size_t lo = marks_.size(), hi = 0;
+    for (uint32_t id : ids) {
+        marks_[id / 64] |= uint64_t{1} << (id % 64);
+        lo = std::min<size_t>(lo, id / 64);
+        hi = std::max<size_t>(hi, id / 64);
+    }
+    ids.clear();
+    for (size_t w = lo; w <= hi; ++w) {
+        for (uint64_t bits = marks_[w]; bits != 0; bits &= bits - 1) {
+            ids.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+        }
+        marks_[w] = 0;
+    }
 }
 
 }  // namespace eng

@@ -30,6 +30,10 @@ private:
     };
     // The cells a rectangle covers; false when it has no finite place.
     bool spanOf(const Rect& rect, Span& span) const;
+    // The middle width (across) or height of the finite rectangles; 0 for none.
+    float medianSide(bool across);
+    // Puts distinct ids in ascending order: a long list through marks, not a sort.
+    void ascending(std::vector<uint32_t>& ids) const;
 
     std::vector<Rect> rects_;
     std::vector<uint32_t> ids_;
@@ -40,6 +44,8 @@ private:
     std::vector<char> placed_;
     std::vector<uint32_t> fill_;
     mutable std::vector<uint32_t> seen_;
+    mutable std::vector<uint64_t> marks_;  // a bit per id, all clear between queries
+    std::vector<float> sides_;
     std::vector<char> gone_;
     mutable uint32_t stamp_ = 0;
     float left_ = 0, bottom_ = 0, cellW_ = 1, cellH_ = 1;

@@ -148,12 +148,17 @@ size_t Scheduler::timerCount() const {
 
 void Scheduler::update(double dt) {
     ++updating_;
-    auto live = [this](const std::shared_ptr<Entry>& e) {
-        return !e->removed && !e->paused && !(inFrame_ && e->addedFrame == frame_);
+    auto live = [this](const Entry* e) { return !e->removed && !e->paused && !(inFrame_ && e->addedFrame == frame_); };
+    // While updating, entries are only marked removed (compact() waits), so the lists
+    // keep them alive: the frame walks plain pointers, without a count per entry.
+    auto snapshot = [](const std::vector<std::shared_ptr<Entry>>& list) {
+        std::vector<Entry*> out;
+        out.reserve(list.size());
+        for (const auto& e : list) out.push_back(e.get());
+        return out;
     };
 
-    const auto updates = updates_;
-    for (const auto& e : updates) {
+    for (Entry* e : snapshot(updates_)) {
         if (!live(e)) continue;
         RefPtr<Ref> keep(e->target);
         e->callback(static_cast<float>(dt));
@@ -163,14 +168,13 @@ void Scheduler::update(double dt) {
     struct Fire {
         long long when;  // microseconds into the frame
         unsigned long long order;
-        std::shared_ptr<Entry> entry;
+        Entry* entry;
         double dt;
         bool last;
     };
     std::vector<Fire> fires;
-    std::vector<std::pair<std::shared_ptr<Entry>, double>> leftovers;
-    const auto timers = timers_;
-    for (const auto& e : timers) {
+    std::vector<std::pair<Entry*, double>> leftovers;
+    for (Entry* e : snapshot(timers_)) {
         if (!live(e)) continue;
         double acc = e->elapsed;  // time counted towards the next fire
         double spent = 0.0;       // frame time used up to the latest fire

@@ -251,3 +251,52 @@ TEST_F(EngineCoreTest, InstantActionsApplyOnTheirStep) {
     frames(1);
     EXPECT_TRUE(n->isVisible());
 }
+
+// More actions on a node than its entry holds inline, removals before and inside a
+// step, and most targets ending (so the entries are packed): the order of stepping,
+// the look-ups and the skipping of removed actions all hold.
+TEST_F(EngineCoreTest, ActionsStepInTargetThenRunOrderThroughRemovalsAndPacking) {
+    std::vector<std::string> log;
+    auto note = [&log](const std::string& what) { return CallFunc::create([&log, what] { log.push_back(what); }); };
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 10; ++i) nodes.push_back(addBox(0, 0, 1, 1));
+    Node* a = nodes[0];
+    Node* b = nodes[1];
+    b->runAction(note("b0"));
+    auto tagged = [&](int tag, RefPtr<Action> act) {
+        act->setTag(tag);
+        a->runAction(act);
+    };
+    tagged(0, note("a0"));
+    tagged(9, note("gone"));
+    tagged(1, note("a1"));
+    tagged(2, CallFunc::create([&] {
+        log.push_back("stopper");
+        a->stopActionByTag(4);
+        nodes[8]->stopAllActions();
+        nodes[9]->runAction(note("late"));
+    }));
+    tagged(3, note("a3"));
+    tagged(4, note("a4"));
+    tagged(5, note("a5"));
+    a->stopActionByTag(9);
+    b->runAction(note("b1"));
+    for (int i = 2; i < 9; ++i) nodes[i]->runAction(note("n" + std::to_string(i)));
+    auto hold = MoveBy::create(1, Vec2(60, 0));
+    hold->setTag(7);
+    nodes[5]->runAction(hold);
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b0", "b1", "a0", "a1", "stopper", "a3", "a5", "n2", "n3", "n4", "n5",
+                                             "n6", "n7"}));
+    log.clear();
+    frames(1);
+    EXPECT_EQ(log, std::vector<std::string>{"late"});
+    // The long action is left, found after the finished entries were packed away.
+    EXPECT_EQ(nodes[5]->getActionByTag(7), hold.get());
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 1u);
+    nodes[5]->runAction(FadeOut::create(0.5f));
+    frames(58);
+    EXPECT_EQ(nodes[5]->getOpacity(), 0);
+    EXPECT_NEAR(nodes[5]->getPositionX(), 60.0f, 1e-3);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
+}

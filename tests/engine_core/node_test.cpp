@@ -217,10 +217,10 @@ TEST_F(EngineCoreTest, DrawOrderVisitsNegativeZFirstAndSkipsHidden) {
     EXPECT_EQ(rec.order, (std::vector<int>{2, 0, 3, 4, 1}));
 }
 
-// Units that change depth every frame, some to the depth they had: the order is
-// always a plain stable sort by depth of the order in which each joined its depth
-// (a change of depth counts as joining again), and a look-up by tag finds the first
-// of that tag in it.
+// Units that change depth every frame, some to the depth they had, while others
+// leave (some between sorts, some just after) and join: the order is always a plain
+// stable sort by depth of the order in which each joined its depth (a change of
+// depth counts as joining again), and a look-up by tag finds the first of that tag.
 TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
     auto parent = Node::create();
     std::vector<Node*> arrival;  // the model: oldest first
@@ -234,7 +234,26 @@ TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
         arrival.push_back(child.get());
         parent->addChild(child, static_cast<int>(draw(8)), static_cast<int>(draw(6)));
     }
+    std::vector<RefPtr<Node>> gone;  // kept alive, so a removed node can come back
+    auto other = Node::create();
     for (int frame = 0; frame < 200; ++frame) {
+        for (int k = 0; k < 3 && arrival.size() > 10; ++k) {
+            Node* leaving = arrival[draw(static_cast<uint32_t>(arrival.size()))];
+            gone.emplace_back(leaving);
+            other->removeChild(leaving);  // not its parent: nothing happens
+            if (k == 0) leaving->removeFromParent();
+            else parent->removeChild(leaving);
+            parent->removeChild(leaving);  // twice: nothing more happens
+            arrival.erase(std::find(arrival.begin(), arrival.end(), leaving));
+        }
+        for (int k = 0; k < 2; ++k) {
+            RefPtr<Node> joining = !gone.empty() && draw(2) == 0 ? gone[draw(static_cast<uint32_t>(gone.size()))]
+                                                                  : Node::create();
+            if (joining->getParent() != nullptr) continue;
+            gone.erase(std::remove(gone.begin(), gone.end(), joining), gone.end());
+            arrival.push_back(joining.get());
+            parent->addChild(joining, static_cast<int>(draw(8)), static_cast<int>(draw(6)));
+        }
         for (int k = 0; k < 10; ++k) {
             Node* moved = arrival[draw(static_cast<uint32_t>(arrival.size()))];
             const int z = static_cast<int>(draw(8));
@@ -252,6 +271,7 @@ TEST_F(EngineCoreTest, ReSortingEveryFrameKeepsAStableOrderByDepthAndArrival) {
             auto first = std::find_if(expected.begin(), expected.end(), [tag](const Node* n) { return n->getTag() == tag; });
             ASSERT_EQ(parent->getChildByTag(tag), first == expected.end() ? nullptr : *first) << frame << " tag " << tag;
         }
+        ASSERT_EQ(parent->getChildrenCount(), expected.size());
         std::vector<Node*> seen;
         for (const auto& c : parent->getChildren()) seen.push_back(c.get());
         ASSERT_EQ(seen, expected) << "frame " << frame;
@@ -266,21 +286,27 @@ TEST(RectGridTest, FindsWhatTestingEveryRectangleFinds) {
     std::vector<Rect> rects = {{0, 0, 10, 10},     {10, 10, 5, 5},  {30, 0, -10, 20}, {100, 100, 0, 0},
                                {-1e6f, 0, 1, 1},   {0, 1e7f, 3, 3}, {5, 5, inf, 1},   {nan, 0, 4, 4},
                                {200, 200, 40, 40}, {21, 1, 2, 2}};
+    // A crowd of small boxes, then of boxes far larger than a cell (so the cells grow).
+    const size_t plain = rects.size();
     for (int i = 0; i < 200; ++i) rects.push_back(Rect(static_cast<float>((i * 37) % 300), static_cast<float>((i * 53) % 150), 14, 18));
     RectGrid grid;
-    for (size_t i = 0; i < rects.size(); ++i) grid.add(static_cast<uint32_t>(i), rects[i]);
-    grid.build();
-    std::vector<Rect> probes = rects;
-    for (const Rect& r : std::vector<Rect>{{-5, -5, 2, 2}, {0, 0, 1e9f, 1e9f}, {nan, nan, 1, 1}, {15, 15, -20, -20}})
-        probes.push_back(r);
     std::vector<uint32_t> found;
-    for (size_t p = 0; p < probes.size(); ++p) {
-        std::vector<uint32_t> expected;
-        for (size_t i = 0; i < rects.size(); ++i) {
-            if (rects[i].intersectsRect(probes[p])) expected.push_back(static_cast<uint32_t>(i));
+    for (float grow : {1.0f, 6.0f}) {
+        for (size_t i = plain; i < rects.size(); ++i) rects[i].size = Size(14 * grow, 18 * grow);
+        grid.clear();
+        for (size_t i = 0; i < rects.size(); ++i) grid.add(static_cast<uint32_t>(i), rects[i]);
+        grid.build();
+        std::vector<Rect> probes = rects;
+        for (const Rect& r : std::vector<Rect>{{-5, -5, 2, 2}, {0, 0, 1e9f, 1e9f}, {nan, nan, 1, 1}, {15, 15, -20, -20}})
+            probes.push_back(r);
+        for (size_t p = 0; p < probes.size(); ++p) {
+            std::vector<uint32_t> expected;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                if (rects[i].intersectsRect(probes[p])) expected.push_back(static_cast<uint32_t>(i));
+            }
+            grid.query(probes[p], found);
+            ASSERT_EQ(found, expected) << "growth " << grow << " probe " << p;
         }
-        grid.query(probes[p], found);
-        ASSERT_EQ(found, expected) << "probe " << p;
     }
     grid.remove(0);
     grid.query(Rect(0, 0, 10, 10), found);
