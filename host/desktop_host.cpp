@@ -263,7 +263,8 @@ void DesktopHost::RecordScore(const std::string& score, const std::string& leade
     auto it = bestScores_.find(leaderboardId);
     if (it != bestScores_.end() && it->second >= value) return;
     bestScores_[leaderboardId] = value;
-    saveGamesService();
+    // A synced write on the game's thread every hundred kills would stall frames.
+    if (scoreSaveLeft_ <= 0) scoreSaveLeft_ = kScoreSaveSeconds;
 }
 
 void DesktopHost::ShowLeaderboard() {
@@ -348,6 +349,7 @@ void DesktopHost::update(double dt) {
         }
     }
     countDown(noticeLeft_, dt);
+    if (countDown(scoreSaveLeft_, dt)) saveGamesService();
     if (countDown(videoLeft_, dt)) {
         videoFinished_ = true;
         videoEarned_ = !faults_.videoClosedEarly;
@@ -385,7 +387,12 @@ void DesktopHost::loadGamesService() {
     }
 }
 
+void DesktopHost::flush() {
+    if (scoreSaveLeft_ > 0) saveGamesService();
+}
+
 void DesktopHost::saveGamesService() {
+    scoreSaveLeft_ = 0;  // the scores go with every write
     Json json(cJSON_CreateObject(), cJSON_Delete);
     cJSON_AddBoolToObject(json.get(), "signedIn", signedIn_);
     if (!playerId_.empty()) cJSON_AddStringToObject(json.get(), "playerId", playerId_.c_str());

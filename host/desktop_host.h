@@ -41,6 +41,8 @@ public:
     static constexpr double kCloudLoadSeconds = 1.0;
     static constexpr double kVideoSeconds = 3.0;
     static constexpr double kNoticeSeconds = 3.0;
+    // New best scores (one every 100 kills) are written at most this often.
+    static constexpr double kScoreSaveSeconds = 5.0;
 
     // What a simulated service answers the player, shown for kNoticeSeconds.
     struct Notice {
@@ -112,6 +114,8 @@ public:
     Answer FinishRewardVideo() override { return std::string(videoFinished_ ? "1" : "0"); }
 
     void update(double dt) override;
+    // Writes best scores still waiting for their save (before going away).
+    void flush();
 
     // For the desktop player and tests.
     // The notice showing now, or null.
@@ -161,6 +165,7 @@ private:
 
     Notice notice_;
     double noticeLeft_ = 0;
+    double scoreSaveLeft_ = 0;  // > 0: a best score waits to be written
 
     double videoLeft_ = 0;
     bool videoFinished_ = false;

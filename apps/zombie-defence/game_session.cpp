@@ -199,6 +199,7 @@ void GameSession::enterBackground() {
     }
     background_ = true;
     app_->applicationDidEnterBackground();
+    if (host_) host_->flush();
 }
 
 void GameSession::enterForeground() {

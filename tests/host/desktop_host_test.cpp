@@ -156,6 +156,7 @@ TEST_F(DesktopHostTest, SignInCompletesInGameTimeAndIsRemembered) {
         h.RecordScore("abc", "board_run");
         EXPECT_EQ(h.GetMyRank("board_stage"), Answer("1"));
         EXPECT_EQ(h.GetMyRank("board_run"), Answer("0"));
+        play(h, DesktopHost::kScoreSaveSeconds);
     }
     DesktopHost again = makeHost();
     EXPECT_TRUE(again.signedIn());
@@ -187,6 +188,29 @@ TEST_F(DesktopHostTest, NoticesSpeakThePlayersLanguage) {
     ASSERT_NE(h.notice(), nullptr);
     EXPECT_EQ(h.notice()->title, "순위표");
     EXPECT_EQ(h.notice()->lines, std::vector<std::string>{"아직 기록된 점수가 없습니다"});
+}
+
+// Best scores come every hundred kills: they are written a few seconds later in
+// one go, or at once when the game goes away, never lost between.
+TEST_F(DesktopHostTest, BestScoresAreWrittenSoonAfterOrWhenTheGameGoesAway) {
+    auto stored = [this] { return makeHost().bestScores(); };
+    {
+        DesktopHost h = makeHost();
+        h.RecordScore("100", "kills");
+        play(h, DesktopHost::kScoreSaveSeconds / 2);
+        h.RecordScore("200", "kills");
+        EXPECT_TRUE(stored().empty());
+        play(h, DesktopHost::kScoreSaveSeconds / 2);
+        EXPECT_EQ(stored().at("kills"), 200);
+        h.RecordScore("300", "kills");
+        h.flush();
+        EXPECT_EQ(stored().at("kills"), 300);
+    }
+    // An achievement's write takes the waiting score with it.
+    DesktopHost h = makeHost();
+    h.RecordScore("400", "kills");
+    h.AchievementsClear("first");
+    EXPECT_EQ(stored().at("kills"), 400);
 }
 
 // The panels name boards and achievements as the player knows them, not by the
