@@ -12,11 +12,16 @@ namespace eng {
 namespace {
 enum Phase { kBegan, kMoved, kEnded, kCancelled };
 
-// Drawing position of every node of the running scene (higher = drawn later = on top).
+// Drawing position of the listeners' nodes in the running scene (higher = drawn
+// later = on top). Only those are indexed: a battle has thousands of others.
 class DrawOrder : public NodeVisitor {
 public:
-    void visit(Node* node) override { index[node] = next++; }
-    std::unordered_map<const Node*, size_t> index;
+    static constexpr size_t kUnseen = static_cast<size_t>(-1);
+    void visit(Node* node) override {
+        auto it = index.find(node);
+        if (it != index.end()) it->second = next++;
+    }
+    std::unordered_map<const Node*, size_t> index;  // kUnseen: not in the running scene
     size_t next = 0;
 };
 }  // namespace
@@ -121,6 +126,9 @@ bool EventDispatcher::canHear(const EventListener* l) const {
 
 std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners() const {
     DrawOrder order;
+    for (const auto& l : listeners_) {
+        if (l && l->registered_ && l->node_) order.index.emplace(l->node_, DrawOrder::kUnseen);
+    }
     if (Scene* scene = Director::getInstance()->getRunningScene()) visitInDrawOrder(scene, order, true);
 
     struct Item {
@@ -134,7 +142,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners() const {
         if (!l || !l->registered_) continue;
         if (l->node_) {
             auto it = order.index.find(l->node_);
-            if (it == order.index.end()) continue;  // not in the running scene
+            if (it == order.index.end() || it->second == DrawOrder::kUnseen) continue;  // not in the running scene
             items.push_back({1, -static_cast<long long>(it->second), l->order_, l});
         } else {
             items.push_back({l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, l->order_, l});
