@@ -337,6 +337,9 @@ int RunScreenshot(const Options& options) {
     eng::Director* director = eng::Director::getInstance();
     director->setFrameSize(kScreenshotWidth, kScreenshotHeight);
     director->setRenderer(std::move(renderer));
+    std::unique_ptr<AutoPlayer> player;
+    AutoplayPolicy policy;
+    if (ParseAutoplayPolicy(options.autoplay, &policy)) player = std::make_unique<AutoPlayer>(policy);
     int rc = 0;
     {
         GameSession session(options);
@@ -349,6 +352,7 @@ int RunScreenshot(const Options& options) {
             const long frames = std::lround(std::max(0.0, options.seconds) / GameSession::kFrameSeconds);
             for (long i = 0; i < frames && !session.quitRequested(); ++i) {
                 if (!script.RunDue(session.gameTime(), &session, shoot)) rc = 1;
+                if (player) player->BeforeFrame(&session);
                 session.stepFrame();
             }
             // Zero seconds still shows the first frame.
@@ -356,6 +360,7 @@ int RunScreenshot(const Options& options) {
             if (!script.RunDue(session.gameTime(), &session, shoot)) rc = 1;
             if (!ShootNow(r, options.screenshotPath)) rc = 1;
             session.shutdown();
+            if (options.summary) std::printf("%s\n", session.Summary().c_str());
         }
     }
     if (director->getRenderer() == r) director->setRenderer(nullptr);

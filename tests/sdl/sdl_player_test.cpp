@@ -143,6 +143,30 @@ TEST(RunScreenshotTest, WritesThePngOfTheCommandLine) {
     fs::remove_all(data);
 }
 
+// The off-screen run plays with the autoplayer as the window does: from a fresh
+// store through the intro and the title into a battle that kills.
+TEST(RunScreenshotTest, TheAutoplayerPlaysTheOffScreenRunToo) {
+    fs::path data = FreshDir("autoplay_shot");
+    eng::Director::getInstance()->reset();
+    Options options = TestOptions(data);
+    options.seconds = 90.0;
+    options.autoplay = "greedy";
+    options.summary = true;
+    options.screenshotPath = (ScreenshotDir() / "autoplay.png").string();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunScreenshot(options), 0);
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ExpectPicture(options.screenshotPath);
+    long kills = 0;
+    const size_t at = out.find("kills ");
+    ASSERT_NE(at, std::string::npos) << out;
+    kills = std::strtol(out.c_str() + at + 6, nullptr, 10);
+    EXPECT_GT(kills, 0) << out;
+    eng::Director::getInstance()->reset();
+    fs::remove_all(data);
+}
+
 fs::path WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
     return path;
