@@ -221,6 +221,7 @@ void GameSession::shutdown() {
     enterBackground();
     http.finishPending();
     eng::SettingsStore::instance().flush();
+    if (host_) host_->flush();  // also when the run ends already in the background
 }
 
 bool GameSession::quitRequested() const {
