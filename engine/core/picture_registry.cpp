@@ -145,9 +145,9 @@ bool PictureRegistry::pngSize(const std::string& path, int* width, int* height) 
 
 const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     ensureLoaded();
-    const std::vector<std::string>& searchPaths = FileUtils::getInstance()->getSearchPaths();
-    if (searchPaths != searchPaths_) {
-        searchPaths_ = searchPaths;
+    FileUtils* files = FileUtils::getInstance();
+    if (files->assetGeneration() != assetGeneration_) {
+        assetGeneration_ = files->assetGeneration();
         cache_.clear();
     }
     auto cached = cache_.find(name);
@@ -162,7 +162,7 @@ const PictureInfo& PictureRegistry::resolve(const std::string& name) {
     PictureInfo info;
     info.name = name;
     std::vector<std::string> candidates;
-    for (const auto& sp : searchPaths_) {
+    for (const auto& sp : files->getSearchPaths()) {
         if (FileUtils::isSafeRelativeName(sp)) candidates.push_back(root_ + "/" + sp + "/" + name);
     }
     candidates.push_back(root_ + "/" + name);

@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/core/types.h"
 
@@ -44,7 +43,7 @@ public:
     bool isLoaded() const { return loaded_; }
 
     // Loads from FileUtils' asset root on first use. The answer stays valid until the
-    // next resolve of a refused name or a load, purge, scale or search path change.
+    // next resolve of a refused name or a load, purge, scale, asset root or search path change.
     const PictureInfo& resolve(const std::string& name);
     bool exists(const std::string& name) { return resolve(name).found(); }
     size_t manifestSize() const { return manifest_.size(); }
@@ -73,7 +72,7 @@ private:
     float pixelScale_ = 1.0f;
     std::map<std::string, PictureInfo> manifest_;
     std::unordered_map<std::string, PictureInfo> cache_;
-    std::vector<std::string> searchPaths_;  // FileUtils' search paths the caches are for
+    unsigned assetGeneration_ = 0;  // FileUtils' asset generation cache_ is for
     std::unordered_map<std::string, std::pair<int, int>> pngSizes_;  // by path; 0 x 0: no PNG
     PictureInfo refused_;
 };
