@@ -281,7 +281,10 @@ void DesktopHost::ShowLeaderboard() {
 
 void DesktopHost::ShowAchievements() {
     eng::log("DesktopHost: ShowAchievements (%zu unlocked)", achievements_.size());
-    std::vector<std::string> lines = {std::to_string(achievements_.size()) + " " + say("desktop_unlocked", "unlocked")};
+    std::string count = say("desktop_unlocked", "%d unlocked");
+    const size_t at = count.find("%d");
+    if (at != std::string::npos) count.replace(at, 2, std::to_string(achievements_.size()));
+    std::vector<std::string> lines = {count};
     // Numbered ids in number order: "_2" before "_10".
     std::vector<std::string> ids(achievements_.begin(), achievements_.end());
     std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {

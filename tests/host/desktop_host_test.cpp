@@ -236,6 +236,7 @@ TEST_F(DesktopHostTest, BoardsAndAchievementsShowTheirNames) {
         all.clear();
         for (const std::string& line : h.notice()->lines) all += line + "\n";
         EXPECT_EQ(all.find(ids.achievementPrefix), std::string::npos) << all;
+        EXPECT_EQ(all.rfind(std::string(language) == "en" ? "21 unlocked\n" : "21개 달성\n", 0), 0u) << all;
         if (std::string(language) == "en") {
             EXPECT_NE(all.find("unlocked\nSwordsman: 100 zombies destroyed\nSwordsman: 1,000 zombies destroyed\n"), std::string::npos) << all;
         }
