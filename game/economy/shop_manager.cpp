@@ -73,8 +73,8 @@ eng::MenuItemImage* AddButton(eng::Node* panel, eng::MenuCallback callback, int 
     return node;
 }
 
-// Black, white outline, centred and 9 to the right. Over an amount tag it sits
-// at y 24, or higher where this font's box would run into the tag's number.
+// Black, white outline, centred and 9 to the right. Over an amount tag or a
+// marker it sits at y 24, or higher where this font's box would run into it.
 eng::Label* AddCaption(eng::Node* button, const std::string& text, const eng::Node* amount = nullptr) {
     const eng::Size size = button->getContentSize();
     auto caption = MakeLabel(text, 12, eng::Color3B::BLACK, eng::Vec2::ANCHOR_MIDDLE,
@@ -421,9 +421,9 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
         panel->addChild(countDown, 2000, kTagCountDown);
         return;
     }
-    AddCaption(button, Text("get_reward", "Get"));
     AddShopNotice(button);
     const AdData* ads = Ads();
+    // The caption stands above the marker at the button's foot, as over an amount tag.
     if (!ads || ads->nAdSkipCnt < 1) {
         auto video = MakeSprite("Video_icon.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM, eng::Vec2(size.width / 2.0f, 3.0f));
         const eng::Size videoSize = video->getContentSize();
@@ -431,11 +431,13 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
         ad->setScale(0.5f);
         video->addChild(ad, 1);
         button->addChild(video, 3);
+        AddCaption(button, Text("get_reward", "Get"), video.get());
         return;
     }
     auto angel = MakeSprite("BlackAngel2.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM, eng::Vec2(size.width / 2.0f, 3.0f));
     angel->runAction(AngelFrames());
     button->addChild(angel, 3);
+    AddCaption(button, Text("get_reward", "Get"), angel.get());
 }
 
 void ShopManager::MakeDay7Block(eng::Node* block) {

@@ -236,6 +236,30 @@ TEST_F(ShopTest, CaptionsStandClearOfTheGemAmountUnderThem) {
     }
 }
 
+// The ready video reward's caption stands above its marker: the video icon with
+// no ad skips left, the angel with some.
+TEST_F(ShopTest, TheVideoCaptionStandsAboveItsMarker) {
+    for (const auto& [skips, marker] : {std::pair<int, std::string>{0, "Video_icon.png"}, {2, "BlackAngel2.png"}}) {
+        shop_->bAdVideoOpen = true;
+        ads_->nAdSkipCnt = skips;
+        mgr_->ShowShopList(deck_);
+        eng::Node* block = Row(kVideo);
+        ASSERT_NE(block, nullptr);
+        eng::MenuItem* button = ButtonIn(block);
+        ASSERT_NE(button, nullptr);
+        const eng::Node* picture = nullptr;
+        const eng::Label* caption = nullptr;
+        for (const auto& child : button->getChildren()) {
+            if (auto* label = dynamic_cast<const eng::Label*>(child.get())) caption = label;
+            if (auto* sprite = dynamic_cast<const eng::Sprite*>(child.get()); sprite && sprite->getPictureName() == marker)
+                picture = sprite;
+        }
+        ASSERT_TRUE(picture && caption) << marker;
+        EXPECT_GE(caption->getBoundingBox().getMinY(), picture->getBoundingBox().getMaxY()) << marker;
+        EXPECT_LE(caption->getBoundingBox().getMaxY(), button->getContentSize().height) << marker;
+    }
+}
+
 // Each package from its take button: granted, advertising off and saved, its
 // block gone, and without a battle scene the message in a message box.
 TEST_F(ShopTest, PackagesAreGrantedFromTheirTakeButtons) {
