@@ -4,6 +4,7 @@
 
 #include "engine/core/font_registry.h"
 #include "engine_fixture.h"
+#include "tests/engine_services/temp_dir.h"
 
 using namespace eng;
 
@@ -110,19 +111,20 @@ protected:
         savedFallback = FontRegistry::getInstance().getFallbackFont();
     }
     void TearDown() override {
-        if (!savedEnv.empty()) setenv("ZD_ASSETS", savedEnv.c_str(), 1);
+        if (savedEnv.empty()) unsetenv("ZD_ASSETS");
+        else setenv("ZD_ASSETS", savedEnv.c_str(), 1);
         FontRegistry::getInstance().setFallbackFont(savedFallback);
-        std::filesystem::remove_all(std::string(ZD_BINARY_DIR) + "/font-maps");
         EngineCoreLabelTest::TearDown();
     }
     // An asset root whose fonts.json maps both test names to one file.
-    static std::string rootMapping(const std::string& name, const std::string& file) {
-        const std::string root = std::string(ZD_BINARY_DIR) + "/font-maps/" + name;
+    std::string rootMapping(const std::string& name, const std::string& file) const {
+        const std::string root = dir_.path(name);
         std::filesystem::create_directories(root + "/fonts");
         std::ofstream(root + "/fonts/fonts.json")
             << "{\"MapTest\": \"" << file << "\", \"MapTest.ttf\": \"" << file << "\"}";
         return root;
     }
+    zdtest::TempDir dir_;  // CTest runs these side by side
     std::string savedEnv;
     std::string savedFallback;
 };
