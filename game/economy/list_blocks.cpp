@@ -98,6 +98,26 @@ void AddVideoIcon(eng::Node* button, const eng::Vec2& position) {
     button->addChild(MakeSprite("AD_1.png", eng::Vec2::ANCHOR_MIDDLE, position + eng::Vec2(8.0f, 6.0f)), 6);
 }
 
+void DecorateChangeButton(eng::Node* button, const std::string& caption, const std::string& rewardIcon) {
+    const eng::Size size = button->getContentSize();
+    const eng::Vec2 middle(size.width / 2.0f, size.height * 0.6f);
+    auto label = MakeLabel(caption, 11, eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE, middle);
+    label->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeOut::create(1.0f), eng::FadeIn::create(0.0f))));
+    button->addChild(label, 2);
+    auto hint = eng::Node::create();
+    hint->setCascadeOpacityEnabled(true);
+    hint->setPosition(middle);
+    hint->addChild(MakeSprite(rewardIcon, eng::Vec2::ANCHOR_MIDDLE_RIGHT, eng::Vec2::ZERO));
+    hint->addChild(MakeLabel("+10", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(2.0f, 0.0f), true));
+    hint->setOpacity(0);
+    hint->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeIn::create(1.0f), eng::FadeOut::create(0.0f))));
+    button->addChild(hint, 2);
+    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.25f));
+    AddNotice(button);
+}
+
 eng::Node* AddRowButton(eng::Node* content, bool active, const std::string& normal, eng::MenuCallback callback,
                         int tag) {
     const eng::Size rowSize = content->getContentSize();

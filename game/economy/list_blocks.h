@@ -69,6 +69,10 @@ void AddRim(eng::Label* label, const eng::Color4B& rim, int width);
 void AddNotice(eng::Node* button);
 // The video icon without ad skips, the angel animation with ad skips left.
 void AddVideoIcon(eng::Node* button, const eng::Vec2& position);
+// A change that waits on a video: the caption blinks, the quest reward hint
+// (rewardIcon and "+10") showing in its place between blinks, over the video marker,
+// and the notice at the corner.
+void DecorateChangeButton(eng::Node* button, const std::string& caption, const std::string& rewardIcon);
 bool HasAdSkip();
 
 // A row's button: an active image item in a ScrollMenu, or the inert picture.

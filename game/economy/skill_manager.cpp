@@ -483,15 +483,9 @@ void SkillManager::MakeSummonBlock(int kind) {
         AddCoolTimeWait(content, button, "SUMMON_COOL");
         return;
     }
-    const eng::Size size = button->getContentSize();
-    DecorateButton(button, Text("summon_done"), "", "");
-    auto hint = eng::Node::create();
-    hint->setPosition(size.width / 2.0f, size.height + 8.0f);
-    hint->addChild(MakeSprite("Gem_icon.png", eng::Vec2::ANCHOR_MIDDLE_RIGHT, eng::Vec2::ZERO));
-    hint->addChild(MakeLabel("+10", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(2.0f, 0.0f), true));
-    button->addChild(hint, 2);
-    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.25f));
-    AddNotice(button);
+    // Shown as the heroes' change buttons are: the hint above the button would sit
+    // on the light row, where its yellow does not read.
+    DecorateChangeButton(button, Text("summon_done"), "Gem_icon.png");
 }
 
 void SkillManager::MakeZombieDogGameBlock() {

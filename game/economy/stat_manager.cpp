@@ -588,24 +588,7 @@ void StatManager::MakeWeaponBlock(bool man) {
         AddCoolTimeWait(content, button, man ? "MAN_COOL" : "WOMAN_COOL");
         return;
     }
-    const eng::Size size = button->getContentSize();
-    // A change is waiting: blinking caption alternating with the quest reward hint.
-    auto caption = MakeLabel(Text(man ? "change_sword" : "change_magic"), 11, eng::Color3B::WHITE,
-                             eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(size.width / 2.0f, size.height * 0.6f));
-    caption->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeOut::create(1.0f), eng::FadeIn::create(0.0f))));
-    button->addChild(caption, 2);
-    auto hint = eng::Node::create();
-    hint->setCascadeOpacityEnabled(true);
-    hint->setPosition(size.width / 2.0f, size.height * 0.6f);
-    hint->addChild(MakeSprite(man ? "Devil_icon.png" : "Gem_icon.png", eng::Vec2::ANCHOR_MIDDLE_RIGHT, eng::Vec2::ZERO));
-    hint->addChild(MakeLabel("+10", 11, eng::Color3B::YELLOW, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(2.0f, 0.0f), true));
-    hint->setOpacity(0);
-    hint->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::DelayTime::create(1.0f), eng::FadeIn::create(1.0f), eng::FadeOut::create(0.0f))));
-    button->addChild(hint, 2);
-    AddVideoIcon(button, eng::Vec2(size.width / 2.0f, size.height * 0.25f));
-    AddNotice(button);
+    DecorateChangeButton(button, Text(man ? "change_sword" : "change_magic"), man ? "Devil_icon.png" : "Gem_icon.png");
 }
 
 void StatManager::MakeSwordBlock() { MakeWeaponBlock(true); }

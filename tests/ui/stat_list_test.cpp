@@ -4,6 +4,7 @@
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
+#include "game/economy/skill_manager.h"
 #include "game/economy/stat_manager.h"
 #include "game/persistence/data_interface.h"
 #include "game/ui/game_helper.h"
@@ -180,6 +181,52 @@ TEST_F(StatListTest, LocalisedFormatsFillOnlyTheirOnePlaceholder) {
     }, &labels);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(static_cast<eng::Label*>(labels.front())->getString(), "Best 42 m %n%s%x 100%");
+}
+
+// A waiting change of sword, magic or monster looks: the reward hint takes the
+// caption's place inside the button between its blinks (above the button, on the
+// light row, its yellow did not read).
+TEST_F(StatListTest, AWaitingChangeShowsItsRewardHintInsideItsButton) {
+    struct Case {
+        const char* what;
+        int block;
+        const char* icon;
+        bool monsters;
+    };
+    const Case cases[] = {{"sword", 160, "Devil_icon.png", false},
+                          {"magic", 161, "Gem_icon.png", false},
+                          {"monster looks", 149, "Gem_icon.png", true}};
+    stat_->bManOpen = stat_->bWomanOpen = true;
+    SkillManager::getInstance()->GetSkillData()->bMonsterOpen = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.monsters) {
+            mgr_->HideStatList();
+            SkillManager::getInstance()->ShowSkillList(deck_);
+        } else {
+            mgr_->ShowStatList(deck_);
+        }
+        eng::MenuItem* button = ButtonIn(Row(c.block));
+        ASSERT_NE(button, nullptr);
+        eng::Node* hint = nullptr;
+        eng::Label* caption = nullptr;
+        for (const auto& child : button->getChildren()) {
+            if (HasText(child.get(), "+10")) hint = child.get();
+            if (auto* label = dynamic_cast<eng::Label*>(child.get())) caption = label;
+        }
+        ASSERT_TRUE(hint && caption);
+        EXPECT_TRUE(HasPicture(hint, c.icon));
+        const eng::Rect inButton(eng::Vec2::ZERO, button->getContentSize());
+        for (const auto& part : hint->getChildren()) {
+            const eng::Rect box = part->getBoundingBox();
+            EXPECT_TRUE(inButton.containsPoint(hint->getPosition() + box.origin) &&
+                        inButton.containsPoint(hint->getPosition() + box.origin + eng::Vec2(box.size.width, box.size.height)));
+        }
+        EXPECT_EQ(hint->getPosition(), caption->getPosition()) << "they take turns in one place";
+        EXPECT_EQ(hint->getOpacity(), 0) << "the caption shows first";
+        EXPECT_EQ(caption->getOpacity(), 255);
+    }
+    SkillManager::getInstance()->HideSkillList();
 }
 
 #ifdef ZD_HAVE_SDL
