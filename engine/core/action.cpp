@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/action_manager.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/services/log.h"
@@ -33,6 +34,7 @@ float totalDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions, bool s
 
 std::vector<RefPtr<FiniteTimeAction>> withoutNulls(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
     std::vector<RefPtr<FiniteTimeAction>> out;
+    out.reserve(actions.size());
     for (const auto& a : actions) {
         if (a) out.push_back(a);
     }
@@ -43,6 +45,11 @@ std::vector<RefPtr<FiniteTimeAction>> withoutNulls(const std::vector<RefPtr<Fini
 // --- base classes ----------------------------------------------------------------------
 
 void Action::startWithTarget(Node* target) { target_ = target; }
+void Action::setTag(int tag) {
+    if (tag == tag_) return;
+    tag_ = tag;
+    if (managed_ && target_ != nullptr) target_->getActionManager()->retag(this);
+}
 void Action::stop() { target_ = nullptr; }
 
 void ActionInterval::startWithTarget(Node* target) {
@@ -308,18 +315,20 @@ void Animate::stop() {
 // --- composites ------------------------------------------------------------------------
 
 RefPtr<Sequence> Sequence::createWithArray(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
-    auto parts = withoutNulls(actions);
-    float duration = totalDuration(parts, true);
-    return RefPtr<Sequence>(new Sequence(std::move(parts), duration));
+    return RefPtr<Sequence>(new Sequence(actions));
 }
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)
-    : ActionInterval(duration), actions_(std::move(actions)) {
+Sequence::Sequence(const std::vector<RefPtr<FiniteTimeAction>>& actions) : ActionInterval(0.0f) {
+    parts_.reserve(actions.size());
+    float total = 0.0f;
     double end = 0.0;
-    for (const auto& a : actions_) {
+    for (const auto& a : actions) {
+        if (!a) continue;
+        total += a->getDuration();
         end += a->getDuration();
-        ends_.push_back(end);
+        parts_.push_back(Part{a, end});
     }
+    duration_ = total;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -331,13 +340,13 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::update(float t) {
     double now = t >= 1.0f ? static_cast<double>(duration_) : static_cast<double>(t) * duration_;
     // Finish every part whose end has passed, in order, then move the current one.
-    while (current_ < actions_.size() && target_) {
+    while (current_ < parts_.size() && target_) {
         // The parts live as long as the sequence, which its runner keeps alive.
         if (!currentStarted_) {
             // What every step of this part needs, kept here and not in three other places.
-            part_ = actions_[current_].get();
+            part_ = parts_[current_].action.get();
             partDuration_ = part_->getDuration();
-            partEnd_ = ends_[current_];
+            partEnd_ = parts_[current_].end;
             part_->startWithTarget(target_);
             currentStarted_ = true;
         }
@@ -359,7 +368,7 @@ void Sequence::update(float t) {
 }
 
 void Sequence::stop() {
-    if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
+    if (current_ < parts_.size() && currentStarted_) parts_[current_].action->stop();
     ActionInterval::stop();
 }
 

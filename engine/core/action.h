@@ -34,7 +34,7 @@ public:
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    void setTag(int tag);
 
 protected:
     Node* target_ = nullptr;
@@ -42,7 +42,7 @@ protected:
 private:
     friend class ActionManager;
     int tag_ = INVALID_TAG;
-    bool queuedForRemoval_ = false;  // ActionManager bookkeeping
+    bool managed_ = false;  // in an ActionManager's list, which keeps a copy of the tag
     unsigned long long addedFrame_ = 0;
 };
 
@@ -322,9 +322,12 @@ public:
     void stop() override;
 
 private:
-    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<double> ends_;  // end time of each part
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        double end;  // seconds from the start of the sequence
+    };
+    explicit Sequence(const std::vector<RefPtr<FiniteTimeAction>>& actions);
+    std::vector<Part> parts_;  // one block: a sequence is made for nearly every hit
     size_t current_ = 0;
     bool currentStarted_ = false;
     FiniteTimeAction* part_ = nullptr;  // the started part, its duration and end

@@ -15,36 +15,74 @@ constexpr size_t kFetchAhead = 4;
 }  // namespace
 
 void ActionManager::ActionList::push_back(RefPtr<Action> action) {
+    action->managed_ = true;
     if (size_ < kInline) {
         inline_[size_] = std::move(action);
     } else {
-        more_.push_back(std::move(action));
+        const int tag = action->getTag();
+        more_.push_back(Slot{std::move(action), tag});
     }
     ++size_;
+    ++live_;
+}
+
+size_t ActionManager::ActionList::findTag(int tag, size_t from) const {
+    for (size_t i = from; i < size_ && i < kInline; ++i) {
+        if (inline_[i] && inline_[i]->getTag() == tag) return i;
+    }
+    for (size_t i = std::max(from, kInline); i < size_; ++i) {
+        const Slot& slot = more_[i - kInline];
+        if (slot.tag == tag && slot.action) return i;
+    }
+    return size_;
+}
+
+void ActionManager::ActionList::clear(size_t i) {
+    RefPtr<Action>& slot = (*this)[i];
+    if (!slot) return;
+    slot->managed_ = false;
+    slot.reset();
+    --live_;
 }
 
 void ActionManager::ActionList::dropEmpty() {
     size_t kept = 0;
     for (size_t i = 0; i < size_; ++i) {
         if (!(*this)[i]) continue;
-        if (kept != i) (*this)[kept] = std::move((*this)[i]);
+        if (kept != i) {
+            if (i >= kInline && kept >= kInline) {
+                more_[kept - kInline] = std::move(more_[i - kInline]);
+            } else {
+                (*this)[kept] = std::move((*this)[i]);
+                retag(kept, (*this)[kept]->getTag());
+            }
+        }
         ++kept;
     }
     size_ = kept;
-    more_.resize(kept > kInline ? kept - kInline : 0);
+    more_.resize(kept > kInline ? kept - kInline : 0, Slot{nullptr, 0});
 }
 
 std::vector<RefPtr<Action>> ActionManager::ActionList::take() {
     std::vector<RefPtr<Action>> all;
     all.reserve(size_);
-    for (size_t i = 0; i < size_; ++i) all.push_back(std::move((*this)[i]));
+    for (size_t i = 0; i < size_; ++i) {
+        RefPtr<Action>& slot = (*this)[i];
+        if (slot) slot->managed_ = false;
+        all.push_back(std::move(slot));
+    }
     more_.clear();
     size_ = 0;
+    live_ = 0;
     return all;
 }
 
 ActionManager::ActionManager() = default;
-ActionManager::~ActionManager() = default;
+ActionManager::~ActionManager() {
+    // An action outlives its manager only in the hands of another owner; it is no
+    // longer in a list whose tags would need keeping.
+    for (Entry& e : entries_) e.actions.take();
+}
 
 size_t ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
@@ -84,10 +122,10 @@ void ActionManager::removeAction(Action* action) {
     for (size_t i = 0; i < actions.size(); ++i) {
         if (actions[i].get() != action) continue;
         RefPtr<Action> keep = actions[i];
-        actions[i].reset();  // emptied slots are dropped after the frame
+        actions.clear(i);  // emptied slots are dropped after the frame
         markHoled(index);
         keep->stop();
-        if (!updating_) compact();
+        if (!updating_) settle(index);
         return;
     }
 }
@@ -96,24 +134,24 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     const size_t index = find(target);
     if (index == npos) return;
     const ActionList& actions = entries_[index].actions;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i] && actions[i]->getTag() == tag) {
-            removeAction(actions[i].get());
-            return;
-        }
-    }
+    const size_t i = actions.findTag(tag);
+    if (i < actions.size()) removeAction(actions[i].get());
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     const size_t index = find(target);
     if (index == npos) return;
-    // Removing may compact the entry away, so pick the actions first.
-    std::vector<Action*> tagged;
-    const ActionList& actions = entries_[index].actions;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i] && actions[i]->getTag() == tag) tagged.push_back(actions[i].get());
+    // Empty every tagged slot first: stopping one must not move the others.
+    std::vector<RefPtr<Action>> tagged;
+    ActionList& actions = entries_[index].actions;
+    for (size_t i = actions.findTag(tag); i < actions.size(); i = actions.findTag(tag, i + 1)) {
+        tagged.push_back(actions[i]);
+        actions.clear(i);
     }
-    for (Action* action : tagged) removeAction(action);
+    if (tagged.empty()) return;
+    markHoled(index);
+    for (const auto& action : tagged) action->stop();
+    if (!updating_) settle(index);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -127,7 +165,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (auto& a : actions) {
         if (a) a->stop();
     }
-    if (!updating_) compact();
+    if (!updating_) settle(index);
 }
 
 void ActionManager::removeAllActions() {
@@ -142,10 +180,17 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const size_t index = find(target);
     if (index == npos) return nullptr;
     const ActionList& actions = entries_[index].actions;
+    const size_t i = actions.findTag(tag);
+    return i < actions.size() ? actions[i].get() : nullptr;
+}
+
+void ActionManager::retag(Action* action) {
+    const size_t index = find(action->getTarget());
+    if (index == npos) return;
+    ActionList& actions = entries_[index].actions;
     for (size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i] && actions[i]->getTag() == tag) return actions[i].get();
+        if (actions[i].get() == action) actions.retag(i, action->getTag());
     }
-    return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
@@ -195,7 +240,7 @@ void ActionManager::update(float dt) {
             action->step(dt);
             ActionList& actions = entries_[i].actions;  // a step may have added entries
             if (action->isDone() && j < actions.size() && actions[j] == action) {
-                actions[j].reset();
+                actions.clear(j);
                 markHoled(i);
                 action->stop();
             }
@@ -212,6 +257,22 @@ void ActionManager::markHoled(size_t index) {
     holed_.push_back(index);
 }
 
+void ActionManager::endEntry(size_t index) {
+    Entry& e = entries_[index];
+    if (e.target) {
+        auto it = byTarget_.find(e.target);
+        if (it != byTarget_.end() && it->second == index) byTarget_.erase(it);
+        e.target = nullptr;
+    }
+    e.over = true;
+    ++over_;
+}
+
+void ActionManager::settle(size_t index) {
+    const Entry& e = entries_[index];
+    if (!e.over && (!e.target || e.actions.live() == 0)) endEntry(index);
+}
+
 void ActionManager::compact() {
     // Only the marked entries: a removal outside the frame must not walk them all.
     for (size_t index : holed_) {
@@ -219,13 +280,7 @@ void ActionManager::compact() {
         e.holed = false;
         e.actions.dropEmpty();
         if (e.over || (e.target && !e.actions.empty())) continue;
-        if (e.target) {
-            auto it = byTarget_.find(e.target);
-            if (it != byTarget_.end() && it->second == index) byTarget_.erase(it);
-            e.target = nullptr;
-        }
-        e.over = true;
-        ++over_;
+        endEntry(index);
     }
     holed_.clear();
     // Entries that are over leave the list in bulk, once they are half of it.

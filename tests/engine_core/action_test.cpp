@@ -195,6 +195,64 @@ TEST_F(EngineCoreTest, ActionTagsFindAndStop) {
     EXPECT_EQ(n->getOpacity(), 0);
 }
 
+// A node can carry hundreds of actions (a hero under a crowd's blows); tags are
+// kept by the list, so a tag set while running must be followed too.
+TEST_F(EngineCoreTest, TagsAreFoundAmongManyActionsAndFollowAChange) {
+    Node* n = addBox(0, 0, 1, 1);
+    std::vector<RefPtr<Action>> moves;
+    for (int i = 0; i < 12; ++i) {
+        auto move = MoveBy::create(1, Vec2(static_cast<float>(1 << i), 0));
+        move->setTag(i % 3 == 2 ? 5 : 10 + i);
+        n->runAction(move);
+        moves.push_back(move);
+    }
+    EXPECT_EQ(n->getActionByTag(5), moves[2].get());
+    moves[1]->setTag(40);  // among the first few
+    moves[10]->setTag(41);  // past them
+    EXPECT_EQ(n->getActionByTag(11), nullptr);
+    EXPECT_EQ(n->getActionByTag(40), moves[1].get());
+    EXPECT_EQ(n->getActionByTag(41), moves[10].get());
+    frames(30);
+    n->stopAllActionsByTag(5);  // 2, 5, 8 and 11
+    n->stopActionByTag(41);
+    EXPECT_EQ(n->getActionByTag(5), nullptr);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 7u);
+    moves[2]->setTag(42);  // stopped: no longer the list's business
+    EXPECT_EQ(n->getActionByTag(42), nullptr);
+    frames(30);
+    float want = 0;
+    for (int i = 0; i < 12; ++i) want += static_cast<float>(1 << i) * (i % 3 == 2 || i == 10 ? 0.5f : 1.0f);
+    EXPECT_NEAR(n->getPositionX(), want, 1e-2);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+// A target whose last action is removed between frames steps after the others
+// when it runs again; one that keeps an action keeps its place.
+TEST_F(EngineCoreTest, AnEmptiedTargetRunsLastAndAPartlyEmptiedOneKeepsItsPlace) {
+    std::vector<std::string> log;
+    auto note = [&log](const std::string& what) { return CallFunc::create([&log, what] { log.push_back(what); }); };
+    Node* a = addBox(0, 0, 1, 1);
+    Node* b = addBox(0, 0, 1, 1);
+    Node* c = addBox(0, 0, 1, 1);
+    for (Node* n : {a, b, c}) {
+        for (int tag = 1; tag <= 5; ++tag) {
+            auto wait = DelayTime::create(10);
+            wait->setTag(tag);
+            n->runAction(wait);
+        }
+    }
+    frames(1);
+    for (int tag = 1; tag <= 5; ++tag) a->stopAllActionsByTag(tag);
+    b->stopAllActionsByTag(4);
+    a->runAction(note("a"));
+    b->runAction(note("b"));
+    c->runAction(note("c"));
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(b->getNumberOfRunningActions(), 4u);
+    EXPECT_EQ(b->getActionByTag(5)->getTag(), 5);
+}
+
 TEST_F(EngineCoreTest, ActionRunningOnAnotherNodeIsRefused) {
     Node* a = addBox(0, 0, 1, 1);
     Node* b = addBox(0, 0, 1, 1);
