@@ -83,36 +83,36 @@ public:
     void setUserData(int value) { userData_ = value; }
 
     // --- geometry ------------------------------------------------------------------
-    void setPosition(const Vec2& p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = Vec2(x, y); }
+    void setPosition(const Vec2& p) { position_ = p; boxKnown_ = false; }
+    void setPosition(float x, float y) { position_ = Vec2(x, y); boxKnown_ = false; }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
+    void setPositionX(float x) { position_.x = x; boxKnown_ = false; }
+    void setPositionY(float y) { position_.y = y; boxKnown_ = false; }
 
     // Normalised (0..1) point of the content that sits at the position.
-    void setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
+    void setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; boxKnown_ = false; }
     const Vec2& getAnchorPoint() const { return anchor_; }
     Vec2 getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
     // When set, the position places the bottom-left corner (the anchor still pivots
     // rotation and scale). Layers and scenes set it.
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; boxKnown_ = false; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
-    virtual void setContentSize(const Size& size) { contentSize_ = size; }
+    virtual void setContentSize(const Size& size) { contentSize_ = size; boxKnown_ = false; }
     const Size& getContentSize() const { return contentSize_; }
 
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; boxKnown_ = false; }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; boxKnown_ = false; }
+    void setScaleX(float s) { scaleX_ = s; boxKnown_ = false; }
+    void setScaleY(float s) { scaleY_ = s; boxKnown_ = false; }
     // Scale X (the two are usually equal).
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
 
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) { rotation_ = degrees; boxKnown_ = false; }
     float getRotation() const { return rotation_; }
 
     // Local z-order: drawing order among siblings (higher is in front).
@@ -223,6 +223,30 @@ private:
     void unindexTag(Node* child);
 
     Node* parent_ = nullptr;
+    // What a frame reads and writes of every unit comes first, in as few cache
+    // lines as it fits: a busy field is thousands of nodes.
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float rotation_ = 0.0f;
+    int localZ_ = 0;
+    // The battle asks a unit for its box several times a frame; every setter of the
+    // fields above forgets it.
+    mutable Rect box_;
+    mutable bool boxKnown_ = false;
+    bool ignoreAnchor_ = false;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    bool cascadeOpacity_ = false;
+    bool cascadeColor_ = false;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+    bool running_ = false;
+    bool paused_ = true;  // not running yet
+
     // A removed child leaves a null hole (found by its slot_, not by a walk); the
     // holes go at the next sort, or once they are half the list.
     mutable std::vector<RefPtr<Node>> children_;
@@ -237,25 +261,6 @@ private:
     std::string name_;
     int userData_ = 0;
 
-    Vec2 position_;
-    Vec2 anchor_;
-    bool ignoreAnchor_ = false;
-    Size contentSize_;
-    float scaleX_ = 1.0f;
-    float scaleY_ = 1.0f;
-    float rotation_ = 0.0f;
-    int localZ_ = 0;
-
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
-    Color3B color_;
-    bool cascadeOpacity_ = false;
-    bool cascadeColor_ = false;
-    bool flippedX_ = false;
-    bool flippedY_ = false;
-
-    bool running_ = false;
-    bool paused_ = true;  // not running yet
 };
 
 // A scene: the root of a tree the director runs. Its size is the window size.

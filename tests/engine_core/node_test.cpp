@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/rect_grid.h"
@@ -81,17 +83,42 @@ class BoundingBoxTest : public EngineCoreTest, public ::testing::WithParamInterf
 TEST_P(BoundingBoxTest, InParentSpace) {
     const BoxCase& c = GetParam();
     auto n = Node::create();
+    // The box is asked for between the steps: each must forget the one known before.
+    n->getBoundingBox();
     n->setContentSize(Size(40, 20));
+    n->getBoundingBox();
     n->setPosition(100, 50);
+    n->getBoundingBox();
     n->setAnchorPoint(c.anchor);
+    n->getBoundingBox();
     n->setScale(c.scale);
+    n->getBoundingBox();
     n->setRotation(c.rotation);
+    n->getBoundingBox();
     n->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
     Rect box = n->getBoundingBox();
     EXPECT_NEAR(box.getMinX(), c.expected.getMinX(), 1e-3) << c.name;
     EXPECT_NEAR(box.getMinY(), c.expected.getMinY(), 1e-3) << c.name;
     EXPECT_NEAR(box.size.width, c.expected.size.width, 1e-3) << c.name;
     EXPECT_NEAR(box.size.height, c.expected.size.height, 1e-3) << c.name;
+}
+
+TEST(EngineCoreNodeTest, AKnownBoxFollowsTheOtherSetters) {
+    auto n = Node::create();
+    n->setContentSize(Size(40, 20));
+    const std::vector<std::pair<std::function<void()>, Rect>> steps = {
+        {[&] { n->setPositionX(10); }, Rect(10, 0, 40, 20)},
+        {[&] { n->setPositionY(5); }, Rect(10, 5, 40, 20)},
+        {[&] { n->setPosition(Vec2(1, 2)); }, Rect(1, 2, 40, 20)},
+        {[&] { n->setScaleX(2); }, Rect(1, 2, 80, 20)},
+        {[&] { n->setScaleY(3); }, Rect(1, 2, 80, 60)},
+        {[&] { n->setScale(1, 2); }, Rect(1, 2, 40, 40)},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        n->getBoundingBox();
+        steps[i].first();
+        EXPECT_EQ(n->getBoundingBox(), steps[i].second) << "step " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
