@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/action_manager.h"
+#include "engine/core/action_pool.h"
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/services/log.h"
@@ -43,6 +44,9 @@ std::vector<RefPtr<FiniteTimeAction>> withoutNulls(const std::vector<RefPtr<Fini
 }  // namespace
 
 // --- base classes ----------------------------------------------------------------------
+
+void* Action::operator new(size_t size) { return ActionPool::instance().allocate(size); }
+void Action::operator delete(void* p, size_t size) { ActionPool::instance().release(p, size); }
 
 void Action::startWithTarget(Node* target) { target_ = target; }
 void Action::setTag(int tag) {

@@ -32,6 +32,10 @@ public:
     virtual void update(float t) {}
     virtual bool isDone() const = 0;
 
+    // From the action pool (see action_pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int tag);

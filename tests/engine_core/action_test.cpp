@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/action_pool.h"
 #include "engine_fixture.h"
 
 using namespace eng;
@@ -357,4 +358,29 @@ TEST_F(EngineCoreTest, ActionsStepInTargetThenRunOrderThroughRemovalsAndPacking)
     EXPECT_EQ(nodes[5]->getOpacity(), 0);
     EXPECT_NEAR(nodes[5]->getPositionX(), 60.0f, 1e-3);
     EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
+}
+
+// Actions come from chunks that are reused once every action in them is gone; one
+// long-lived action keeps only its own chunk.
+TEST_F(EngineCoreTest, ActionChunksAreReusedOnceEmptyAndKeptWhileInUse) {
+    ActionPool& pool = ActionPool::instance();
+    const size_t liveBefore = pool.live();
+    RefPtr<Action> keeper = MoveBy::create(100, Vec2(1, 0));
+    Node* n = addBox(0, 0, 1, 1);
+    n->runAction(keeper);
+    // Enough short actions to fill several chunks, all run to their end.
+    for (int i = 0; i < 2000; ++i) n->runAction(Sequence::create(DelayTime::create(0.01f), FadeTo::create(0.01f, 9)));
+    frames(3);
+    EXPECT_EQ(pool.live(), liveBefore + 1);
+    const size_t held = pool.chunks();
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 2000; ++i) n->runAction(Sequence::create(DelayTime::create(0.01f), FadeTo::create(0.01f, 9)));
+        frames(3);
+    }
+    EXPECT_LE(pool.chunks(), held) << "emptied chunks are handed out again";
+    EXPECT_EQ(n->getOpacity(), 9);
+    EXPECT_NEAR(n->getPositionX(), 18.0f / 60.0f / 100.0f, 1e-5);  // the keeper went on stepping
+    n->stopAllActions();
+    keeper = nullptr;
+    EXPECT_EQ(pool.live(), liveBefore);
 }
