@@ -85,8 +85,9 @@ ActionManager::~ActionManager() {
 }
 
 size_t ActionManager::find(const Node* target) const {
-    auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? npos : it->second;
+    if (target == nullptr) return npos;
+    const size_t index = target->actionEntry_;
+    return index < entries_.size() && entries_[index].target == target ? index : npos;
 }
 
 bool ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) {
@@ -103,7 +104,7 @@ bool ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) 
         index = entries_.size();
         entries_.emplace_back();
         entries_.back().target = target;
-        byTarget_[target] = index;
+        target->actionEntry_ = index;
     }
     Entry& entry = entries_[index];
     entry.paused = paused;
@@ -158,7 +159,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     const size_t index = find(target);
     if (index == npos) return;
     // The entry dies with its target: a later action starts a new one.
-    byTarget_.erase(target);
+    target->actionEntry_ = npos;
     entries_[index].target = nullptr;
     markHoled(index);
     std::vector<RefPtr<Action>> actions = entries_[index].actions.take();
@@ -260,8 +261,7 @@ void ActionManager::markHoled(size_t index) {
 void ActionManager::endEntry(size_t index) {
     Entry& e = entries_[index];
     if (e.target) {
-        auto it = byTarget_.find(e.target);
-        if (it != byTarget_.end() && it->second == index) byTarget_.erase(it);
+        if (e.target->actionEntry_ == index) e.target->actionEntry_ = npos;
         e.target = nullptr;
     }
     e.over = true;
@@ -289,7 +289,7 @@ void ActionManager::compact() {
                    entries_.end());
     over_ = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].target) byTarget_[entries_[i].target] = i;
+        if (entries_[i].target) entries_[i].target->actionEntry_ = i;
     }
 }
 

@@ -2,7 +2,6 @@
 // Steps the running actions of every node, in the order the nodes first ran an
 // action (deterministic). Owned by the Director; nodes reach it through
 // Node::runAction and friends.
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -83,7 +82,7 @@ private:
         ActionList actions;
         bool paused = false;
         bool holed = false;  // an emptied slot or a lost target waits for compact()
-        bool over = false;   // no longer in byTarget_; dropped from entries_ later
+        bool over = false;   // no longer its target's entry; dropped from entries_ later
     };
     // Index into entries_, or npos.
     size_t find(const Node* target) const;
@@ -104,7 +103,6 @@ private:
     std::vector<Entry> entries_;
     std::vector<size_t> holed_;
     size_t over_ = 0;  // entries that are over but still in entries_
-    std::unordered_map<const Node*, size_t> byTarget_;
     unsigned long long frame_ = 0;
     bool inFrame_ = false;
     bool updating_ = false;

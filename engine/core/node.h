@@ -222,6 +222,9 @@ private:
     void indexTag(Node* child);
     void unindexTag(Node* child);
 
+    friend class ActionManager;
+    size_t actionEntry_ = static_cast<size_t>(-1);  // the action manager's entry for this node
+
     Node* parent_ = nullptr;
     // What a frame reads and writes of every unit comes first, in as few cache
     // lines as it fits: a busy field is thousands of nodes.
