@@ -74,7 +74,11 @@ struct Rect {
     // Edges count as inside.
     bool containsPoint(const Vec2& p) const;
     // Rectangles that only touch along an edge intersect.
-    bool intersectsRect(const Rect& o) const;
+    // Inline: contact checks in a crowd call this millions of times a second.
+    bool intersectsRect(const Rect& o) const {
+        return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY() ||
+                 o.getMaxY() < getMinY());
+    }
     Rect unionWithRect(const Rect& o) const;
     bool equals(const Rect& o) const { return origin == o.origin && size == o.size; }
     bool operator==(const Rect& o) const { return equals(o); }
