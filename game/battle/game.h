@@ -25,6 +25,7 @@
 
 class TopLayer;
 class MonsterItem;
+class StatItem;
 namespace eng {
 class FiniteTimeAction;
 }
@@ -320,6 +321,8 @@ private:
     void UpdateContacts();
     // SkillManager::GetMonsterItem, remembered until the end of the update.
     MonsterItem* MonsterItemInUpdate(int slot);
+    // StatManager::GetStatItem, the same way: every zombie asks for the heroes' HP.
+    StatItem* StatItemInUpdate(int type) const;
     // Monster sprite pieces fitted to its picture: HP bar, shadow width, aura size.
     void FitMonsterParts(eng::Sprite* sprite);
     void StartMonsterWalk(eng::Sprite* sprite, const MonsterItem* monster);
@@ -388,6 +391,8 @@ private:
     eng::VectorSnapshot<eng::Sprite> m_beansInUpdate;
     std::array<MonsterItem*, 8> m_monsterItemBySlot{};
     std::array<bool, 8> m_monsterItemKnown{};
+    mutable std::array<StatItem*, 8> m_statItemByType{};
+    mutable std::array<bool, 8> m_statItemKnown{};
     bool m_bInUpdate = false;
     eng::Sprite* m_pMan = nullptr;
     eng::Sprite* m_pManShadow = nullptr;

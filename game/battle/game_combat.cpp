@@ -591,7 +591,7 @@ void Game::ManDamageDo(double damage) {
 }
 
 bool Game::IsCircleLost() const {
-    const StatItem* hp = StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP);
+    const StatItem* hp = StatItemInUpdate(STAT_TYPE_WOMAN_DEF_HP);
     return m_bStageOver && hp != nullptr && hp->nNowVal <= 0;
 }
 

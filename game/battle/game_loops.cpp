@@ -332,6 +332,7 @@ void Game::update(float dt) {
     m_misilesForZombies.Clear();
     m_beansInUpdate.clear();
     m_monsterItemKnown.fill(false);
+    m_statItemKnown.fill(false);
 }
 
 MonsterItem* Game::MonsterItemInUpdate(int slot) {
@@ -343,6 +344,17 @@ MonsterItem* Game::MonsterItemInUpdate(int slot) {
         m_monsterItemKnown[i] = true;
     }
     return m_monsterItemBySlot[i];
+}
+
+StatItem* Game::StatItemInUpdate(int type) const {
+    const auto stat = static_cast<STAT_TYPE>(type);
+    const size_t i = static_cast<size_t>(type);
+    if (!m_bInUpdate || type < 0 || i >= m_statItemByType.size()) return StatManager::getInstance()->GetStatItem(stat);
+    if (!m_statItemKnown[i]) {
+        m_statItemByType[i] = StatManager::getInstance()->GetStatItem(stat);
+        m_statItemKnown[i] = true;
+    }
+    return m_statItemByType[i];
 }
 
 void Game::UpdateContacts() {
@@ -494,7 +506,7 @@ void Game::RestartGameScene(float dt) {
 }
 
 bool Game::IsManDieMode() const {
-    const StatItem* hp = StatManager::getInstance()->GetStatItem(STAT_TYPE_MAN_HP);
+    const StatItem* hp = StatItemInUpdate(STAT_TYPE_MAN_HP);
     return hp != nullptr && hp->nNowVal <= 0;
 }
 
