@@ -23,9 +23,11 @@ bool finite(float a, float b, float c, float d) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-int cellOf(float v, float origin, float side, int count) {
-    const float at = std::floor((v - origin) / side);
-    return static_cast<int>(std::clamp(at, 0.0f, static_cast<float>(count - 1)));
+// Build and query map alike, so any monotonic mapping finds every contact; a
+// product and a truncation (clamped first) cost a fraction of a division and a floor.
+int cellOf(float v, float origin, float perSide, int count) {
+    const float at = std::clamp((v - origin) * perSide, 0.0f, static_cast<float>(count - 1));
+    return static_cast<int>(at);
 }
 
 }  // namespace
@@ -34,8 +36,8 @@ bool RectGrid::spanOf(const Rect& rect, Span& span) const {
     float x0, x1, y0, y1;
     extent(rect, x0, x1, y0, y1);
     if (!finite(x0, x1, y0, y1)) return false;
-    span = {cellOf(x0, left_, cellW_, cols_), cellOf(x1, left_, cellW_, cols_), cellOf(y0, bottom_, cellH_, rows_),
-            cellOf(y1, bottom_, cellH_, rows_)};
+    span = {cellOf(x0, left_, perCellW_, cols_), cellOf(x1, left_, perCellW_, cols_),
+            cellOf(y0, bottom_, perCellH_, rows_), cellOf(y1, bottom_, perCellH_, rows_)};
     return true;
 }
 
@@ -71,8 +73,8 @@ void RectGrid::build() {
     const float sideY = std::max(kCellSide, medianSide(false));
     cols_ = std::clamp(static_cast<int>((maxX - minX) / sideX) + 1, 1, kMaxCells);
     rows_ = std::clamp(static_cast<int>((maxY - minY) / sideY) + 1, 1, kMaxCells);
-    cellW_ = std::max((maxX - minX) / static_cast<float>(cols_), 1e-3f);
-    cellH_ = std::max((maxY - minY) / static_cast<float>(rows_), 1e-3f);
+    perCellW_ = 1.0f / std::max((maxX - minX) / static_cast<float>(cols_), 1e-3f);
+    perCellH_ = 1.0f / std::max((maxY - minY) / static_cast<float>(rows_), 1e-3f);
 
     // Counted into place: one pass to size every cell, one to fill it.
     const size_t cells = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);

@@ -48,7 +48,7 @@ private:
     std::vector<float> sides_;
     std::vector<char> gone_;
     mutable uint32_t stamp_ = 0;
-    float left_ = 0, bottom_ = 0, cellW_ = 1, cellH_ = 1;
+    float left_ = 0, bottom_ = 0, perCellW_ = 1, perCellH_ = 1;  // cells per unit of length
     int cols_ = 1, rows_ = 1;
 };
 
