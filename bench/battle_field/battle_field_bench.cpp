@@ -1,7 +1,11 @@
 // The battle at its busiest: the per-frame update and a whole 1/60 s frame
 // with the largest field normal play can hold (a wave of twelve zombies,
-// fifteen dogs, five monsters, missiles and beans in flight), and with ten
-// times that. "budget_pct" is the share of the 16.67 ms frame each one takes.
+// fifteen dogs, five monsters, missiles and beans in flight), and with ten and
+// a hundred times that on the same road. "budget_pct" is the share of the
+// 16.67 ms frame each one takes.
+// Each run lays the field out afresh and averages the frames the library
+// chooses to run; the first few hundred after the layout are the heaviest (the
+// whole crowd meets at once), so a short run reports more than a long one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
