@@ -2,6 +2,8 @@
 // window of the message game, speech balloons over the figures and the
 // monsters' chatter. The script that decides when a guide opens lives with its
 // occasions (the tick, the stage start, the touch handler).
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/action.h"
@@ -82,11 +84,19 @@ const char* Portrait(TALK_TYPE talker) {
     }
 }
 
+// Where a figure's balloon stands on the screen.
+eng::Rect ScreenBox(const eng::Node* figure, const eng::Node* balloon) {
+    const eng::Rect box = balloon->getBoundingBox();
+    const eng::Vec2 a = figure->convertToWorldSpace(eng::Vec2(box.getMinX(), box.getMinY()));
+    const eng::Vec2 b = figure->convertToWorldSpace(eng::Vec2(box.getMaxX(), box.getMaxY()));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
 // A speaker at the edge of the road keeps the words on the screen.
 void KeepOnScreen(const eng::Node* figure, eng::Node* balloon) {
-    const eng::Rect box = balloon->getBoundingBox();
-    const float left = figure->convertToWorldSpace(eng::Vec2(box.getMinX(), box.getMinY())).x;
-    const float right = figure->convertToWorldSpace(eng::Vec2(box.getMaxX(), box.getMinY())).x;
+    const eng::Rect box = ScreenBox(figure, balloon);
+    const float left = box.getMinX();
+    const float right = box.getMaxX();
     float shift = 0;
     if (left < 0) {
         shift = -left;
@@ -213,6 +223,17 @@ void Game::ShowMent(const std::string& text, TALK_TYPE talker) {
         old->removeFromParent();
     }
     auto balloon = MakeBalloon(speaker, "Word_middle.png", text, offset);
+    // The summoner and the woman stand side by side: a new balloon over another
+    // figure's would leave neither text readable, so the older one goes.
+    const eng::Rect shown = ScreenBox(speaker, balloon.get());
+    for (eng::Node* other : {static_cast<eng::Node*>(m_pMan), static_cast<eng::Node*>(m_pWoman),
+                             static_cast<eng::Node*>(m_pSummon)}) {
+        if (other == nullptr || other == speaker) continue;
+        eng::Node* covered = other->getChildByTag(kTagBalloon);
+        if (covered == nullptr || !ScreenBox(other, covered).intersectsRect(shown)) continue;
+        covered->stopAllActions();
+        covered->removeFromParent();
+    }
     RunBalloonLife(balloon.get(), 0);
     speaker->addChild(balloon, 0, kTagBalloon);
 }

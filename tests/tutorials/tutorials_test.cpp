@@ -442,6 +442,26 @@ TEST_F(TutorialTest, BalloonsSitOverTheirSpeaker) {
     game_->ShowMent("words", TALK_TYPE_MAN);
 }
 
+// The summoner and the woman stand side by side and their balloons would cover
+// each other: the newer speech takes the other's balloon away; a balloon clear of
+// the new one stays.
+TEST_F(TutorialTest, ANewSpeechTakesAwayTheBalloonItWouldCover) {
+    StartPastTheOpening();
+    game_->ShowMent("first", TALK_TYPE_WOMAN);
+    game_->ShowMent("second", TALK_TYPE_MAN);
+    StepSeconds(0.2);
+    game_->ShowMent("third", TALK_TYPE_SUMMON);
+    EXPECT_EQ(game_->GetWoman()->getChildByTag(kTagBalloon), nullptr);
+    EXPECT_NE(game_->GetSummon()->getChildByTag(kTagBalloon), nullptr);
+    EXPECT_NE(game_->GetMan()->getChildByTag(kTagBalloon), nullptr) << "his balloon is clear of the summoner's";
+
+    // Moved apart, both stay.
+    game_->GetWoman()->setPositionX(game_->GetSummon()->getPositionX() + 200);
+    game_->ShowMent("fourth", TALK_TYPE_WOMAN);
+    EXPECT_NE(game_->GetSummon()->getChildByTag(kTagBalloon), nullptr);
+    EXPECT_NE(game_->GetWoman()->getChildByTag(kTagBalloon), nullptr);
+}
+
 TEST_F(TutorialTest, MonstersChatterOneSecondApart) {
     KestuCommon::getInstance()->SetRandomSource(std::make_unique<SameDraw>());
     texts_.texts["undead_talk2"] = "Mine!";
