@@ -13,6 +13,10 @@ namespace battle {
 constexpr int kTagHpBar = 33;
 constexpr int kTagHpFill = 34;
 constexpr int kTagBalloon = 74;
+// Depth of a hero's skill-ready icon over his head; his speech draws over it, so
+// the icon does not hide the words.
+constexpr int kSkillIconZ = 9002;
+constexpr int kSpeechBalloonZ = kSkillIconZ + 1;
 // Scene children of a battle monster's slot.
 constexpr int kMonsterShadowTagBase = 100;
 constexpr int kMonsterAuraTagBase = 110;

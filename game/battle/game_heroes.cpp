@@ -7,6 +7,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
+#include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
@@ -26,7 +27,6 @@ constexpr int kTagWomanGuide = 63;
 constexpr int kTagMagicLayer = 73;
 constexpr int kActionManAni = 91;
 constexpr int kActionWomanAni = 92;
-constexpr int kIconZ = 9002;
 constexpr int kEffectZ = 3000;
 constexpr int kPraiseZ = 2000;
 constexpr int kGuideZ = 2000;
@@ -361,7 +361,7 @@ void Game::MakeSkillIcon(eng::Sprite* hero, const std::string& picture, int tag)
         eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, -half)), eng::MoveBy::create(0.5f, eng::Vec2(0, half)),
                               eng::DelayTime::create(1.5f)),
         eng::Sequence::create(eng::FadeIn::create(1.0f), eng::DelayTime::create(1.5f), eng::FadeTo::create(0.0f, 0)))));
-    hero->addChild(icon, kIconZ, tag);
+    hero->addChild(icon, battle::kSkillIconZ, tag);
 }
 
 void Game::MakeSkillIconMan(bool unused) {

@@ -235,7 +235,7 @@ void Game::ShowMent(const std::string& text, TALK_TYPE talker) {
         covered->removeFromParent();
     }
     RunBalloonLife(balloon.get(), 0);
-    speaker->addChild(balloon, 0, kTagBalloon);
+    speaker->addChild(balloon, kSpeechBalloonZ, kTagBalloon);
 }
 
 void Game::ShowMonsterMent() {

@@ -278,3 +278,23 @@ TEST_F(HeroTest, TheStrikeAnimationHasThreeFramesUpToSwordFiveAndTwoAfter) {
 }
 
 }  // namespace
+
+// His skill-ready icon bobs over his head, where his speech rests: the words draw
+// over the icon.
+TEST_F(HeroTest, HisWordsDrawOverHisSkillIcon) {
+    StartQuiet(Mode::Normal);
+    ReadySkills();
+    game_->MakeSkillIconMan(false);
+    game_->ShowMent("words", TALK_TYPE_MAN);
+    Step();
+    const auto& drawn = game_->GetMan()->getChildren();
+    auto at = [&drawn](int tag) {
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (drawn[i] && drawn[i]->getTag() == tag) return static_cast<long>(i);
+        }
+        return -1L;
+    };
+    ASSERT_GE(at(60), 0);
+    ASSERT_GE(at(74), 0);
+    EXPECT_GT(at(74), at(60));
+}
