@@ -4,8 +4,8 @@
 // a hundred times that on the same road. "budget_pct" is the share of the
 // 16.67 ms frame each one takes.
 // Each run lays the field out afresh and averages the frames the library
-// chooses to run; the first few hundred after the layout are the heaviest (the
-// whole crowd meets at once), so a short run reports more than a long one.
+// chooses to run; the fight's cost changes as it goes on, so runs of different
+// lengths differ by a little.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
