@@ -27,10 +27,10 @@ uint8_t addClamped(uint8_t base, float delta) {
     return static_cast<uint8_t>(std::lround(std::clamp(static_cast<float>(base) + delta, 0.0f, 255.0f)));
 }
 
-float totalDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions, bool sequential) {
-    float total = 0.0f;
-    for (const auto& a : actions) total = sequential ? total + a->getDuration() : std::max(total, a->getDuration());
-    return total;
+float longestDuration(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+    float longest = 0.0f;
+    for (const auto& a : actions) longest = std::max(longest, a->getDuration());
+    return longest;
 }
 
 std::vector<RefPtr<FiniteTimeAction>> withoutNulls(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
@@ -324,7 +324,7 @@ RefPtr<Sequence> Sequence::createWithArray(const std::vector<RefPtr<FiniteTimeAc
 
 Sequence::Sequence(const std::vector<RefPtr<FiniteTimeAction>>& actions) : ActionInterval(0.0f) {
     parts_.reserve(actions.size());
-    float total = 0.0f;
+    float total = 0.0f;  // the duration adds up in float, the part ends in double
     double end = 0.0;
     for (const auto& a : actions) {
         if (!a) continue;
@@ -378,7 +378,7 @@ void Sequence::stop() {
 
 RefPtr<Spawn> Spawn::createWithArray(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
     auto parts = withoutNulls(actions);
-    float duration = totalDuration(parts, false);
+    float duration = longestDuration(parts);
     return RefPtr<Spawn>(new Spawn(std::move(parts), duration));
 }
 

@@ -53,8 +53,7 @@ void ActionManager::ActionList::dropEmpty() {
             if (i >= kInline && kept >= kInline) {
                 more_[kept - kInline] = std::move(more_[i - kInline]);
             } else {
-                (*this)[kept] = std::move((*this)[i]);
-                retag(kept, (*this)[kept]->getTag());
+                (*this)[kept] = std::move((*this)[i]);  // into the first few: no tag kept
             }
         }
         ++kept;
@@ -190,7 +189,9 @@ void ActionManager::retag(Action* action) {
     if (index == npos) return;
     ActionList& actions = entries_[index].actions;
     for (size_t i = 0; i < actions.size(); ++i) {
-        if (actions[i].get() == action) actions.retag(i, action->getTag());
+        if (actions[i].get() != action) continue;
+        actions.retag(i, action->getTag());
+        return;
     }
 }
 

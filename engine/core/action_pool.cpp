@@ -18,6 +18,8 @@ namespace eng {
 namespace {
 constexpr size_t kAlign = 16;
 constexpr size_t kSpares = 4;  // emptied chunks kept for reuse; the rest go back
+
+size_t rounded(size_t size) { return (size + kAlign - 1) / kAlign * kAlign; }
 }  // namespace
 
 // A chunk starts with this header; its actions follow. Chunks are aligned to their
@@ -36,8 +38,6 @@ ActionPool& ActionPool::instance() {
     static ActionPool* pool = new ActionPool();
     return *pool;
 }
-
-ActionPool::~ActionPool() = default;
 
 ActionPool::Chunk* ActionPool::chunkOf(void* p) {
     return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kChunk} - 1));
@@ -74,9 +74,9 @@ void ActionPool::retire(Chunk* chunk) {
 }
 
 void* ActionPool::allocate(size_t size) {
-    const size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
-    if (rounded > kLargest) return ::operator new(size);
-    if (open_ == nullptr || open_->next + rounded > kChunk) {
+    const size_t room = rounded(size);
+    if (room > kLargest) return ::operator new(size);
+    if (open_ == nullptr || open_->next + room > kChunk) {
         if (open_ != nullptr) {
             open_->open = false;
             if (open_->live == 0) retire(open_);
@@ -84,7 +84,7 @@ void* ActionPool::allocate(size_t size) {
         open_ = freshChunk();
     }
     char* p = reinterpret_cast<char*>(open_) + open_->next;
-    open_->next += rounded;
+    open_->next += room;
     ++open_->live;
     ++live_;
     ZD_UNPOISON(p, size);
@@ -93,12 +93,12 @@ void* ActionPool::allocate(size_t size) {
 
 void ActionPool::release(void* p, size_t size) {
     if (p == nullptr) return;
-    const size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
-    if (rounded > kLargest) {
+    const size_t room = rounded(size);
+    if (room > kLargest) {
         ::operator delete(p);
         return;
     }
-    ZD_POISON(p, rounded);
+    ZD_POISON(p, room);
     Chunk* chunk = chunkOf(p);
     --live_;
     if (--chunk->live != 0) return;

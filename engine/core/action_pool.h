@@ -29,8 +29,7 @@ public:
 
 private:
     struct Chunk;
-    ActionPool() = default;
-    ~ActionPool();
+    ActionPool() = default;  // made once and never destroyed (see instance())
     static Chunk* chunkOf(void* p);
     Chunk* freshChunk();
     void retire(Chunk* chunk);

@@ -235,8 +235,8 @@ private:
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
     int localZ_ = 0;
-    // The battle asks a unit for its box several times a frame; every setter of the
-    // fields above forgets it.
+    // The battle asks a unit for its box several times a frame; every geometry
+    // setter (these fields and ignoreAnchor_) forgets it.
     mutable Rect box_;
     mutable bool boxKnown_ = false;
     bool ignoreAnchor_ = false;
@@ -263,7 +263,6 @@ private:
     int tag_ = INVALID_TAG;
     std::string name_;
     int userData_ = 0;
-
 };
 
 // A scene: the root of a tree the director runs. Its size is the window size.

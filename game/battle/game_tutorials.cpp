@@ -2,8 +2,6 @@
 // window of the message game, speech balloons over the figures and the
 // monsters' chatter. The script that decides when a guide opens lives with its
 // occasions (the tick, the stage start, the touch handler).
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "engine/core/action.h"
@@ -86,10 +84,7 @@ const char* Portrait(TALK_TYPE talker) {
 
 // Where a figure's balloon stands on the screen.
 eng::Rect ScreenBox(const eng::Node* figure, const eng::Node* balloon) {
-    const eng::Rect box = balloon->getBoundingBox();
-    const eng::Vec2 a = figure->convertToWorldSpace(eng::Vec2(box.getMinX(), box.getMinY()));
-    const eng::Vec2 b = figure->convertToWorldSpace(eng::Vec2(box.getMaxX(), box.getMaxY()));
-    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    return figure->getNodeToWorldTransform().apply(balloon->getBoundingBox());
 }
 
 // A speaker at the edge of the road keeps the words on the screen.
@@ -218,21 +213,17 @@ void Game::ShowMent(const std::string& text, TALK_TYPE talker) {
     }
     // Not every game has every figure on the road.
     if (speaker == nullptr) return;
-    if (eng::Node* old = speaker->getChildByTag(kTagBalloon)) {
+    auto balloon = MakeBalloon(speaker, "Word_middle.png", text, offset);
+    // The speaker's old balloon goes, and so does another figure's that the new one
+    // would cover: the summoner and the woman stand side by side, and neither text
+    // could be read.
+    const eng::Rect shown = ScreenBox(speaker, balloon.get());
+    for (eng::Node* figure : {static_cast<eng::Node*>(m_pMan), static_cast<eng::Node*>(m_pWoman),
+                              static_cast<eng::Node*>(m_pSummon)}) {
+        eng::Node* old = figure != nullptr ? figure->getChildByTag(kTagBalloon) : nullptr;
+        if (old == nullptr || (figure != speaker && !ScreenBox(figure, old).intersectsRect(shown))) continue;
         old->stopAllActions();
         old->removeFromParent();
-    }
-    auto balloon = MakeBalloon(speaker, "Word_middle.png", text, offset);
-    // The summoner and the woman stand side by side: a new balloon over another
-    // figure's would leave neither text readable, so the older one goes.
-    const eng::Rect shown = ScreenBox(speaker, balloon.get());
-    for (eng::Node* other : {static_cast<eng::Node*>(m_pMan), static_cast<eng::Node*>(m_pWoman),
-                             static_cast<eng::Node*>(m_pSummon)}) {
-        if (other == nullptr || other == speaker) continue;
-        eng::Node* covered = other->getChildByTag(kTagBalloon);
-        if (covered == nullptr || !ScreenBox(other, covered).intersectsRect(shown)) continue;
-        covered->stopAllActions();
-        covered->removeFromParent();
     }
     RunBalloonLife(balloon.get(), 0);
     speaker->addChild(balloon, kSpeechBalloonZ, kTagBalloon);
