@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   default-jdk-headless
   gnuplot-nox
+  emscripten nodejs npm chromium fonttools pngquant optipng dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
