@@ -12,8 +12,9 @@ packages=(
   xvfb xauth
   default-jdk-headless
   gnuplot-nox
-  emscripten nodejs npm chromium fonttools pngquant optipng dpkg-dev
+  emscripten nodejs chromium fonttools pngquant optipng dpkg-dev
 )
+# nodejs brings npm with it here; Debian's own npm package would conflict with it.
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
