@@ -1,8 +1,9 @@
 #pragma once
-// HTTP client: form-encoded POST requests run one after another on a worker
-// thread (libcurl, certificate checks on, bounded timeouts, http and https
-// only); completions are queued and delivered on the main thread by
-// dispatchCompleted(), which the director calls once per frame.
+// HTTP client: form-encoded POST requests (certificate checks on, bounded
+// timeouts, http and https only), run one after another on a worker thread with
+// libcurl, or in a browser on its own fetch; completions are queued and
+// delivered on the main thread by dispatchCompleted(), which the director calls
+// once per frame.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -27,6 +28,8 @@ using HttpCallback = std::function<void(const HttpResponse& response)>;
 
 // "k1=v1&k2=v2" with keys and values percent-encoded.
 std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
+
+class HttpFetchEvents;
 
 class HttpClient {
 public:
@@ -65,6 +68,7 @@ public:
     ~HttpClient();
 
 private:
+    friend class HttpFetchEvents;
     struct Request {
         std::string url;
         std::string body;
@@ -77,6 +81,9 @@ private:
     };
 
     HttpClient();
+    static bool allowedScheme(const std::string& url);
+    // Queues the refusal of a URL that is not http or https; true when refused.
+    bool refuseBadScheme(const std::string& url, const std::string& tag, HttpCallback* callback);
     void run();
     HttpResponse perform(const Request& request);
 
@@ -92,6 +99,7 @@ private:
     long connectTimeout_ = 10;
     long totalTimeout_ = 20;
     std::string caFile_;
+    std::vector<void*> fetches_;  // a browser's transfers in flight
 };
 
 }  // namespace eng

@@ -12,6 +12,16 @@
 namespace eng {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A browser keeps the store as whole files, synced between frames: with a
+// rollback journal the file is whole whenever no transaction is open, and the
+// write-ahead log's shared memory does not exist there.
+const char* kJournalMode = "PRAGMA journal_mode=DELETE";
+const char* kJournalName = "delete";
+#else
+const char* kJournalMode = "PRAGMA journal_mode=WAL";
+const char* kJournalName = "wal";
+#endif
 const char* kSchema = "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT)";
 const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
 const char* kUpsert =
@@ -94,12 +104,12 @@ bool SettingsStore::open(const std::string& filePath) {
     // The first statement reads the file header, so a file that is not a
     // database fails here.
     sqlite3_stmt* mode = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) == SQLITE_OK &&
+    bool ok = sqlite3_prepare_v2(db, kJournalMode, -1, &mode, nullptr) == SQLITE_OK &&
               sqlite3_step(mode) == SQLITE_ROW;
     if (ok) {
         const unsigned char* text = sqlite3_column_text(mode, 0);
         std::string journal = text ? reinterpret_cast<const char*>(text) : "";
-        if (journal != "wal") {
+        if (journal != kJournalName) {
             log("SettingsStore: %s keeps journal mode \"%s\" (WAL unavailable)", filePath.c_str(), journal.c_str());
         }
     } else {
