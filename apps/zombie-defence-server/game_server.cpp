@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +19,8 @@ namespace {
 constexpr size_t kMaxRequestBytes = 16 * 1024;
 constexpr time_t kIoTimeoutSeconds = 5;
 constexpr int kMaxStallSeconds = 60;
+constexpr const char* kTimePath = "/GetServerTime.php";
+constexpr const char* kInsertPath = "/BraneInsertData.php";
 
 bool ParseWhole(const std::string& text, int64_t* out) {
     if (text.empty() || text.size() > 20) return false;
@@ -56,6 +60,48 @@ bool ValidGift(const std::string& gift) {
     return true;
 }
 
+std::optional<std::string> BrowserOrigin(const std::string& text, std::string* why) {
+    auto refuse = [why](const std::string& reason) -> std::optional<std::string> {
+        *why = reason;
+        return std::nullopt;
+    };
+    if (text == "*") return refuse("* is not accepted: name each origin");
+    // Only scheme, host and port are allowed, so the whole text may be lowercased.
+    std::string origin;
+    for (unsigned char c : text) origin += static_cast<char>(std::tolower(c));
+    const size_t sep = origin.find("://");
+    const std::string scheme = origin.substr(0, sep);
+    if (sep == std::string::npos || (scheme != "http" && scheme != "https"))
+        return refuse("an origin starts with http:// or https://");
+    const std::string rest = origin.substr(sep + 3);
+    if (rest.find_first_of("/?#") != std::string::npos) return refuse("an origin has no path and no trailing slash");
+
+    size_t hostEnd = 0;
+    if (!rest.empty() && rest[0] == '[') {
+        hostEnd = rest.find(']');
+        if (hostEnd == std::string::npos || hostEnd == 1 || rest.find_first_not_of("0123456789abcdef:.", 1) != hostEnd)
+            return refuse("a bracketed host is an IPv6 address");
+        ++hostEnd;
+    } else {
+        hostEnd = std::min(rest.find(':'), rest.size());
+        const std::string host = rest.substr(0, hostEnd);
+        if (host.empty() || host.size() > 253 ||
+            host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") != std::string::npos ||
+            host.front() == '.' || host.back() == '.' || host.find("..") != std::string::npos)
+            return refuse("the host is a name or an address, nothing else");
+    }
+    if (hostEnd < rest.size()) {
+        const std::string port = rest.substr(hostEnd + 1);
+        int64_t n = 0;
+        if (rest[hostEnd] != ':' || port.empty() || port[0] == '0' ||
+            port.find_first_not_of("0123456789") != std::string::npos || !ParseWhole(port, &n) || n > 65535)
+            return refuse("the port is a number from 1 to 65535");
+        if ((scheme == "http" && n == 80) || (scheme == "https" && n == 443))
+            return refuse("browsers leave out the scheme's own port " + port);
+    }
+    return origin;
+}
+
 void ServerLog(const std::string& line) {
     static std::mutex mutex;
     const std::time_t now = std::time(nullptr);
@@ -72,6 +118,12 @@ GameServer::GameServer(ServerStore& store, ServerSettings settings) : store_(sto
 GameServer::~GameServer() = default;
 
 int64_t GameServer::Now() const { return settings_.clock.value_or(static_cast<int64_t>(std::time(nullptr))); }
+
+// Exact: browsers send scheme and host lowercased, as the allowed ones are kept.
+bool GameServer::Allows(const std::string& origin) const {
+    const std::vector<std::string>& allowed = settings_.allowedOrigins;
+    return std::find(allowed.begin(), allowed.end(), origin) != allowed.end();
+}
 
 bool GameServer::Bind(std::string* error) {
     if (!settings_.certFile.empty()) {
@@ -111,7 +163,37 @@ void GameServer::Install() {
         ServerLog(req.method + " " + req.path + " " + std::to_string(res.status) + " from " + req.remote_addr);
     });
 
-    http.Post("/GetServerTime.php", [this](const httplib::Request& req, httplib::Response& res) {
+    // Every reply passes here, the library's own (a 413) too: a page from an
+    // allowed origin may read the endpoints' errors as well as their answers.
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if ((req.method != "POST" && req.method != "OPTIONS") || (req.path != kTimePath && req.path != kInsertPath) ||
+            !req.has_header("Origin"))
+            return;
+        const std::string origin = req.get_header_value("Origin");
+        if (!Allows(origin)) {
+            ServerLog("no CORS for " + req.path + " from origin " + origin + ": not an --allow-origin");
+            return;
+        }
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Vary", "Origin");
+    });
+    const auto preflight = [this](const httplib::Request& req, httplib::Response& res) {
+        // Without an Origin it is no browser's preflight: answered as before there was one.
+        if (!req.has_header("Origin")) {
+            res.status = 404;
+        } else if (!Allows(req.get_header_value("Origin"))) {
+            res.status = 403;
+        } else {
+            res.status = 204;
+            res.set_header("Access-Control-Allow-Methods", "POST");
+            res.set_header("Access-Control-Allow-Headers", "Content-Type");
+            res.set_header("Access-Control-Max-Age", "600");
+        }
+    };
+    http.Options(kTimePath, preflight);
+    http.Options(kInsertPath, preflight);
+
+    http.Post(kTimePath, [this](const httplib::Request& req, httplib::Response& res) {
         const std::string userId = req.get_param_value("userid");
         int64_t deviceTime = 0;
         if (!ValidUserId(userId)) return Refuse(req, res, "bad userid");
@@ -141,7 +223,7 @@ void GameServer::Install() {
                   ",\"gift\":\"" + giftText + "\"}");
     });
 
-    http.Post("/BraneInsertData.php", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Post(kInsertPath, [this](const httplib::Request& req, httplib::Response& res) {
         PlayerProgress p;
         p.userId = req.get_param_value("userid");
         if (!ValidUserId(p.userId)) return Refuse(req, res, "bad userid");

@@ -5,11 +5,13 @@
 //   POST BraneInsertData.php userid, stage, level, gem, devil, u_date
 //     -> {"result":"OK"}
 // Bodies are form-encoded; a bad field is a 400, a store failure a 500.
+// Browser pages from the allowed origins may call both (CORS).
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/zombie-defence-server/server_store.h"
 
@@ -26,6 +28,8 @@ struct ServerSettings {
     // For testing clients: every time reply goes wrong this way
     // ("500", "stall", "garbage", "oversized"); empty: none.
     std::string replyFault;
+    // Origins (as BrowserOrigin gives them) whose pages may read the replies.
+    std::vector<std::string> allowedOrigins;
 };
 
 class GameServer {
@@ -43,6 +47,7 @@ public:
 
 private:
     int64_t Now() const;
+    bool Allows(const std::string& origin) const;
     void Install();
 
     ServerStore& store_;
@@ -56,5 +61,9 @@ private:
 bool ValidUserId(const std::string& id);
 // True for a gift text an admin may queue: 1 to 32 letters, digits and "_".
 bool ValidGift(const std::string& gift);
+// An origin as a browser writes it in its Origin header: http or https, a
+// host, a port unless the scheme's own, no path; scheme and host lowercased.
+// Nothing, with the reason in *why, for anything else, "*" included.
+std::optional<std::string> BrowserOrigin(const std::string& text, std::string* why);
 // A line for the server's log on standard error, stamped with UTC time.
 void ServerLog(const std::string& line);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,7 +29,9 @@ const char* kUsage =
     "                   password; use PGPASSFILE or ~/.pgpass) instead of DIR/server.db\n"
     "  --clock EPOCH    answer this fixed time instead of the clock (repeatable test runs)\n"
     "  --ad-type N      the ad type sent with every time reply (default 1)\n"
-    "  --reply-fault F  test clients: every time reply is a 500, a stall, garbage or oversized\n";
+    "  --reply-fault F  test clients: every time reply is a 500, a stall, garbage or oversized\n"
+    "  --allow-origin O let browser pages from origin O (scheme://host[:port], as in their\n"
+    "                   Origin header) read the replies; repeatable; none: no CORS headers\n";
 
 int Usage(const std::string& why) {
     std::cerr << "zombie-defence-server: " << why << "\n" << kUsage;
@@ -91,6 +94,12 @@ int main(int argc, char** argv) {
                 (settings.replyFault != "500" && settings.replyFault != "stall" && settings.replyFault != "garbage" &&
                  settings.replyFault != "oversized"))
                 return Usage("--reply-fault is one of 500, stall, garbage, oversized");
+        } else if (arg == "--allow-origin") {
+            if (!value(&v)) return Usage("--allow-origin needs an origin such as http://127.0.0.1:8080");
+            std::string why;
+            const std::optional<std::string> origin = BrowserOrigin(v, &why);
+            if (!origin) return Usage("--allow-origin " + v + ": " + why);
+            settings.allowedOrigins.push_back(*origin);
         } else if (arg == "--gift") {
             if (!value(&giftUser) || !value(&gift)) return Usage("--gift needs a user and a gift");
             if (!ValidUserId(giftUser)) return Usage("--gift: a user id is 1 to 128 visible characters");

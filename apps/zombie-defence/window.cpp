@@ -20,10 +20,12 @@ constexpr float kDesignHeight = 700.0f;
 // Real time that may pile up behind a stalled window before it is dropped.
 constexpr double kMaxCatchUpSeconds = 0.25;
 
+#ifndef __EMSCRIPTEN__
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && v[0] != '\0';
 }
+#endif
 
 // The window's starting size: the design area as large as fits the screen.
 void InitialWindowSize(int* w, int* h) {
@@ -96,10 +98,13 @@ int PlayerWindow::Open(std::string* error) {
         if (error != nullptr) *error = why;
         return code;
     };
-    // An explicit SDL_VIDEODRIVER is the caller's choice; otherwise a display is needed.
+    // An explicit SDL_VIDEODRIVER is the caller's choice; otherwise a display is
+    // needed (a page always has its canvas).
+#ifndef __EMSCRIPTEN__
     if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
         return fail(kRunWindowNoDisplay, "no display (DISPLAY and WAYLAND_DISPLAY are unset)");
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(kRunWindowNoDisplay, std::string("no display (") + SDL_GetError() + ")");
     }
@@ -171,17 +176,9 @@ void PlayerWindow::HandleEvent(const SDL_Event& event) {
                     KeepAspect(event.window.data1, event.window.data2);
                     SyncFrameSize();
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimized_ = true;
-                    session_->enterBackground();
-                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: GoToBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    if (minimized_) {
-                        minimized_ = false;
-                        session_->enterForeground();
-                    }
-                    break;
+                case SDL_WINDOWEVENT_MAXIMIZED: ComeToForeground(); break;
                 default: break;
             }
             break;
@@ -213,16 +210,34 @@ void PlayerWindow::HandleEvent(const SDL_Event& event) {
             if (event.key.repeat != 0) break;
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
                 event.key.keysym.sym == SDLK_AC_BACK) {
-                // Back on a video closes it early, as on the phone: nothing is earned.
-                if (video) {
-                    host->closeVideo();
-                } else {
-                    session_->backKey();
-                }
+                BackKey();
             }
             break;
         default:
             break;
+    }
+}
+
+void PlayerWindow::GoToBackground() {
+    if (minimized_ || !session_) return;
+    minimized_ = true;
+    session_->enterBackground();
+}
+
+void PlayerWindow::ComeToForeground() {
+    if (!minimized_ || !session_) return;
+    minimized_ = false;
+    session_->enterForeground();
+}
+
+void PlayerWindow::BackKey() {
+    if (closed_ || !session_) return;
+    host::DesktopHost* host = session_->desktopHost();
+    // Back on a video closes it early, as on the phone: nothing is earned.
+    if (host != nullptr && host->videoShowing()) {
+        host->closeVideo();
+    } else {
+        session_->backKey();
     }
 }
 

@@ -54,6 +54,14 @@ public:
     // the window was closed or the game asked to quit; the game is shut down then.
     bool RunFor(double seconds);
 
+    // Leaving and coming back (a minimized window, a hidden page): the game goes
+    // to the background, which saves, and stands still until it is back.
+    void GoToBackground();
+    void ComeToForeground();
+    bool InBackground() const { return minimized_; }
+    // The back key: closes a showing video, else goes to the game.
+    void BackKey();
+
     // Window coordinates (points, y down) to design points through the fit policy.
     eng::Vec2 WindowToDesign(int x, int y) const;
     // Design points to window coordinates (the inverse, for tests and tools).

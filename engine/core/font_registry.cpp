@@ -127,8 +127,11 @@ const std::map<std::string, std::string>& FontRegistry::fontMap() {
         const char* file = cJSON_GetStringValue(e);
         if (file && file[0] == '/') {
             fontMap_[e->string] = file;
+        } else if (file && FileUtils::isSafeRelativeName(file)) {
+            fontMap_[e->string] = root + "/" + file;  // a font shipped inside the asset tree
         } else {
-            log("FontRegistry: %s: \"%s\" needs an absolute file path; skipped", path.c_str(), e->string);
+            log("FontRegistry: %s: \"%s\" needs an absolute path or one inside the asset tree; skipped",
+                path.c_str(), e->string);
         }
     }
     return fontMap_;

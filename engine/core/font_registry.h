@@ -3,8 +3,10 @@
 // (FreeType), so a label measures the same in every backend.
 //
 // <asset root>/fonts/fonts.json maps font names to files ("*": any other platform
-// font). A TTF name ("NotoSans-Bold.ttf") is looked up in <asset root>/fonts/, the
-// map, the asset root, then the system font folders. A system font name ("Thonburi")
+// font), each an absolute path or one relative to the asset root (the browser
+// page ships its fonts in the asset tree). A TTF name ("NotoSans-Bold.ttf") is
+// looked up in <asset root>/fonts/, the map, the asset root, then the system font
+// folders. A system font name ("Thonburi")
 // uses <asset root>/fonts/<name>.ttf when present, else its mapped file, else the
 // "*" file, else the default system font. Glyphs the font lacks (Hangul) are
 // measured with the fallback font. With no font file at all sizes are estimated,

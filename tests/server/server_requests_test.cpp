@@ -1,7 +1,10 @@
 // The reference server on its own: what it accepts, what it refuses, and how.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,129 @@ TEST_F(ServerRequestsTest, BadOptionsStopWithAReasonAndKeepAPasswordOffTheComman
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_NE(r.err.find("zombie-defence-server: "), std::string::npos) << args;
         EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << args;
+    }
+}
+
+// The headers a browser weighs before letting a page read a reply, by lowercase name.
+using CorsHeaders = std::map<std::string, std::string>;
+
+CorsHeaders CorsOf(const httplib::Headers& headers) {
+    CorsHeaders cors;
+    for (const auto& [name, value] : headers) {
+        std::string lower;
+        for (unsigned char c : name) lower += static_cast<char>(std::tolower(c));
+        if (lower.rfind("access-control-", 0) == 0 || lower == "vary") cors[lower] = value;
+    }
+    return cors;
+}
+
+TEST_F(ServerRequestsTest, PagesFromTheAllowedOriginsMayReadTheRepliesAndNoOtherMay) {
+    const std::vector<std::string> allowed = {"--allow-origin", "http://127.0.0.1:8080", "--allow-origin",
+                                              "HTTPS://Game.Example.COM", "--allow-origin", "http://[::1]:9000"};
+    std::vector<std::string> args = {"--data-dir", dir_.path("allowing"), "--clock", "1700000000"};
+    args.insert(args.end(), allowed.begin(), allowed.end());
+    zdtest::ServerProcess allowing(ZD_SERVER_PROGRAM, args, dir_.path("log.txt"));
+    // No --allow-origin: every reply as it was before there was the option.
+    zdtest::ServerProcess plain(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("plain"), "--clock", "1700000000"},
+                                dir_.path("log.txt"));
+    ASSERT_GT(allowing.port(), 0);
+    ASSERT_GT(plain.port(), 0);
+
+    const auto reply = [](const std::string& origin) {
+        return CorsHeaders{{"access-control-allow-origin", origin}, {"vary", "Origin"}};
+    };
+    const auto preflight = [&](const std::string& origin) {
+        CorsHeaders cors = reply(origin);
+        cors.insert({{"access-control-allow-methods", "POST"},
+                     {"access-control-allow-headers", "Content-Type"},
+                     {"access-control-max-age", "600"}});
+        return cors;
+    };
+    const std::string time = "/GetServerTime.php", insert = "/BraneInsertData.php";
+    const std::string timeBody = "userid=u1&app=brane&g_date=1700000005";
+    const std::string insertBody = "userid=u1&stage=3&level=2&gem=10&devil=1&u_date=1700000005";
+    const std::string page = "http://127.0.0.1:8080";
+    struct Case {
+        const char* method;
+        std::string path, origin, body;  // no Origin header when origin is empty
+        int status, plainStatus;
+        CorsHeaders cors;  // from the allowing server; the plain one sends none
+    };
+    const std::vector<Case> cases = {
+        {"POST", time, page, timeBody, 200, 200, reply(page)},
+        {"POST", insert, "https://game.example.com", insertBody, 200, 200, reply("https://game.example.com")},
+        // Errors too, so that the page can tell why.
+        {"POST", insert, "http://[::1]:9000", "userid=u1&stage=x", 400, 400, reply("http://[::1]:9000")},
+        {"POST", time, page, timeBody + "&pad=" + std::string(20000, 'x'), 413, 413, reply(page)},
+        {"OPTIONS", time, page, "", 204, 403, preflight(page)},
+        {"OPTIONS", insert, "https://game.example.com", "", 204, 403, preflight("https://game.example.com")},
+        // Near misses are other origins.
+        {"OPTIONS", time, "http://127.0.0.1:8081", "", 403, 403, {}},
+        {"OPTIONS", time, page + "/", "", 403, 403, {}},
+        {"OPTIONS", insert, "http://game.example.com", "", 403, 403, {}},
+        {"OPTIONS", insert, "https://game.example.com.other.test", "", 403, 403, {}},
+        {"OPTIONS", time, "null", "", 403, 403, {}},
+        // Answered, but without the headers the browser keeps the reply from the page.
+        {"POST", time, "http://127.0.0.1:8081", timeBody, 200, 200, {}},
+        // The desktop game and curl send no Origin.
+        {"POST", time, "", timeBody, 200, 200, {}},
+        {"POST", insert, "", "userid=u1", 400, 400, {}},
+        {"OPTIONS", insert, "", "", 404, 404, {}},
+        // Only the two endpoints take part.
+        {"OPTIONS", "/Other.php", page, "", 404, 404, {}},
+        {"POST", "/Other.php", page, timeBody, 404, 404, {}},
+    };
+    const auto send = [](const zdtest::ServerProcess& server, const Case& c) {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_connection_timeout(5);
+        client.set_read_timeout(5);
+        client.set_write_timeout(5);
+        httplib::Headers headers;
+        if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+        if (std::string(c.method) == "POST")
+            return client.Post(c.path, headers, c.body, "application/x-www-form-urlencoded");
+        // A browser's preflight for a form post names its method.
+        if (!c.origin.empty()) headers.emplace("Access-Control-Request-Method", "POST");
+        return client.Options(c.path, headers);
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.method) + " " + c.path + " from '" + c.origin + "'";
+        const httplib::Result got = send(allowing, c);
+        const httplib::Result before = send(plain, c);
+        ASSERT_TRUE(got && before) << what;
+        EXPECT_EQ(got->status, c.status) << what;
+        EXPECT_EQ(CorsOf(got->headers), c.cors) << what;
+        EXPECT_EQ(before->status, c.plainStatus) << what;
+        EXPECT_EQ(CorsOf(before->headers), CorsHeaders{}) << what;
+        EXPECT_EQ(got->body, before->body) << what << ": the same answer either way";
+    }
+}
+
+TEST_F(ServerRequestsTest, AnOriginThatNoBrowserSendsIsRefusedAtStart) {
+    const std::vector<std::string> values = {
+        "'*'",
+        "http://127.0.0.1:8080/",
+        "http://127.0.0.1:8080/game",
+        "127.0.0.1:8080",
+        "ftp://127.0.0.1",
+        "http://",
+        "http://127.0.0.1:",
+        "http://127.0.0.1:0",
+        "http://127.0.0.1:65536",
+        "http://127.0.0.1:080",
+        "http://127.0.0.1:80",
+        "https://game.example.com:443",
+        "http://user@127.0.0.1",
+        "http://a..b",
+        "'http://[::1'",
+        "null",
+        "''",
+        "",  // the option last, with no value
+    };
+    for (const std::string& value : values) {
+        const zdtest::ProgramResult r = Admin("--data-dir " + dir_.path("data") + " --allow-origin " + value);
+        EXPECT_EQ(r.exitCode, 2) << value;
+        EXPECT_EQ(r.err.rfind("zombie-defence-server: --allow-origin", 0), 0u) << value << ": " << r.err;
     }
 }
 
