@@ -6,11 +6,10 @@
 // font), each an absolute path or one relative to the asset root (the browser
 // page ships its fonts in the asset tree). A TTF name ("NotoSans-Bold.ttf") is
 // looked up in <asset root>/fonts/, the map, the asset root, then the system font
-// folders. A system font name ("Thonburi")
-// uses <asset root>/fonts/<name>.ttf when present, else its mapped file, else the
-// "*" file, else the default system font. Glyphs the font lacks (Hangul) are
-// measured with the fallback font. With no font file at all sizes are estimated,
-// so nothing fails.
+// folders. A system font name ("Thonburi") uses <asset root>/fonts/<name>.ttf when
+// present, else its mapped file, else the "*" file, else the default system font.
+// Glyphs the font lacks (Hangul) are measured with the fallback font. With no font
+// file at all sizes are estimated, so nothing fails.
 //
 // Font files do not come and go while the game runs: what a name resolves to and
 // each glyph's advance are remembered, until the asset root or a font setting

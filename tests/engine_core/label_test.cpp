@@ -144,6 +144,26 @@ TEST_F(EngineCoreFontSettingsTest, ANewFontMapIsFollowed) {
     EXPECT_NE(fonts.measureLine(kNanum, 20, "Game Start"), fonts.measureLine(kNoto, 20, "Game Start"));
 }
 
+// The browser page ships its fonts inside the asset tree, so its map names them
+// relative to the root; a path that climbs out of the tree is not followed.
+TEST_F(EngineCoreFontSettingsTest, AMappedPathInsideTheAssetTreeIsFollowedFromItsRoot) {
+    FontRegistry& fonts = FontRegistry::getInstance();
+    const std::string inside = rootMapping("inside", "packed/Face.ttf");
+    std::filesystem::create_directories(inside + "/packed");
+    std::filesystem::copy_file(kNanum, inside + "/packed/Face.ttf");
+    setenv("ZD_ASSETS", inside.c_str(), 1);
+    EXPECT_EQ(fonts.resolveSystem("MapTest"), inside + "/packed/Face.ttf");
+    EXPECT_EQ(fonts.resolveTTF("MapTest.ttf"), inside + "/packed/Face.ttf");
+    EXPECT_FLOAT_EQ(fonts.measureLine(fonts.resolveTTF("MapTest.ttf"), 20, "Game Start"),
+                    fonts.measureLine(kNanum, 20, "Game Start"));
+
+    const std::string escape = rootMapping("escape", "../inside/packed/Face.ttf");
+    setenv("ZD_ASSETS", escape.c_str(), 1);
+    EXPECT_EQ(fonts.resolveTTF("MapTest.ttf"), "");
+    EXPECT_EQ(fonts.resolveSystem("MapTest"), fonts.resolveSystem("NoSuchPlatformFont")) << "the default";
+    EXPECT_NE(fonts.resolveSystem("MapTest"), inside + "/packed/Face.ttf");
+}
+
 TEST_F(EngineCoreFontSettingsTest, ChangedSettingsAreFollowed) {
     FontRegistry& fonts = FontRegistry::getInstance();
     setenv("ZD_ASSETS", rootMapping("noto", kNoto).c_str(), 1);
