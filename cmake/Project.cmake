@@ -1,11 +1,16 @@
 # Shared build settings and the small helpers every folder uses.
-find_package(PkgConfig REQUIRED)
-find_package(SQLite3 REQUIRED)
-find_package(cJSON REQUIRED)
-find_package(Freetype REQUIRED)
-find_package(CURL REQUIRED)
-find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
+if(EMSCRIPTEN)
+  # The browser build: the libraries built for WebAssembly by scripts/web-deps.sh.
+  include(${CMAKE_CURRENT_LIST_DIR}/web-deps.cmake)
+else()
+  find_package(PkgConfig REQUIRED)
+  find_package(SQLite3 REQUIRED)
+  find_package(cJSON REQUIRED)
+  find_package(Freetype REQUIRED)
+  find_package(CURL REQUIRED)
+  find_package(Threads REQUIRED)
+  find_package(GTest REQUIRED)
+endif()
 
 # cJSON's package config names its target inconsistently across versions.
 if(NOT TARGET zd::cjson)

@@ -1,0 +1,165 @@
+// zombie-defence in a browser page: the desktop player's window on the page's
+// canvas, stepped by the browser's animation frames. page.js mounts the store's
+// folder on IndexedDB before main runs and gives the options as arguments.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "apps/zombie-defence/game_session.h"
+#include "apps/zombie-defence/script.h"
+#include "apps/zombie-defence/window.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+
+namespace {
+
+constexpr double kDesignWidth = 394.0;
+constexpr double kDesignHeight = 700.0;
+
+struct Page {
+    std::unique_ptr<PlayerWindow> window;
+    double lastMs = 0.0;
+    uint64_t syncedCommits = 0;
+    bool ended = false;
+};
+
+Page* gPage = nullptr;
+
+// Copies the store's folder to IndexedDB. Between frames no transaction is
+// open, so what lands there is always a whole store.
+EM_JS(void, zd_sync_store, (), { if (Module.zdSyncStore) Module.zdSyncStore(); });
+EM_JS(void, zd_game_ended, (int code), { if (Module.zdGameEnded) Module.zdGameEnded(code); });
+
+// The canvas as large as the viewport allows at the game's aspect; SDL makes
+// its pixels the device's (a high-DPI window), so it is sharp on a phone.
+void FitCanvas() {
+    if (gPage == nullptr || !gPage->window || gPage->window->Window() == nullptr) return;
+    const double width = EM_ASM_DOUBLE({ return window.innerWidth; });
+    const double height = EM_ASM_DOUBLE({ return window.innerHeight; });
+    const double scale = std::min(width / kDesignWidth, height / kDesignHeight);
+    const int w = std::max(1, static_cast<int>(std::floor(kDesignWidth * scale)));
+    const int h = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
+    SDL_SetWindowSize(gPage->window->Window(), w, h);
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    FitCanvas();
+    return EM_FALSE;
+}
+
+void SyncIfSaved() {
+    const uint64_t commits = eng::SettingsStore::instance().syncCount();
+    if (commits == gPage->syncedCommits) return;
+    gPage->syncedCommits = commits;
+    zd_sync_store();
+}
+
+void End(int code) {
+    if (gPage->ended) return;
+    gPage->ended = true;
+    emscripten_cancel_main_loop();
+    gPage->window.reset();  // shuts the game down, which saves
+    zd_sync_store();
+    zd_game_ended(code);
+}
+
+void Frame() {
+    const double now = emscripten_get_now();
+    const double elapsed = gPage->lastMs > 0.0 ? (now - gPage->lastMs) / 1000.0 : GameSession::kFrameSeconds;
+    gPage->lastMs = now;
+    PlayerWindow& window = *gPage->window;
+    const bool running = window.RunFor(elapsed);
+    SyncIfSaved();
+    if (!running) End(window.ScreenshotsOk() ? 0 : 1);
+}
+
+void Hide() {
+    if (gPage == nullptr || gPage->ended || !gPage->window) return;
+    gPage->window->GoToBackground();
+    SyncIfSaved();
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (gPage == nullptr || gPage->ended || !gPage->window) return EM_FALSE;
+    if (event->hidden) {
+        Hide();
+    } else {
+        gPage->lastMs = 0.0;  // the time away is not played
+        gPage->window->ComeToForeground();
+    }
+    return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page calls these: the browser's back, the page going away, and what the
+// tests read back.
+EMSCRIPTEN_KEEPALIVE void zd_web_back() {
+    if (gPage != nullptr && !gPage->ended && gPage->window) gPage->window->BackKey();
+}
+
+EMSCRIPTEN_KEEPALIVE void zd_web_hide() { Hide(); }
+
+EMSCRIPTEN_KEEPALIVE const char* zd_web_records() {
+    static std::string text;
+    text.clear();
+    if (gPage == nullptr || !gPage->window) return text.c_str();
+    for (const std::string& line : gPage->window->Session().DumpRecords()) text += line + "\n";
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zd_web_summary() {
+    static std::string text;
+    text = gPage != nullptr && gPage->window ? gPage->window->Session().Summary() : "";
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double zd_web_game_time() {
+    return gPage != nullptr && gPage->window ? gPage->window->Session().gameTime() : 0.0;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error) || !ChooseServer(&options, nullptr, &error)) {
+        std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+        zd_game_ended(2);
+        return 2;
+    }
+    eng::setLogVerbose(options.verbose);
+    Script script;
+    if (!LoadScript(options, &script, &error)) {
+        std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+        zd_game_ended(2);
+        return 2;
+    }
+    static Page page;
+    gPage = &page;
+    page.window = std::make_unique<PlayerWindow>(options);
+    page.window->SetScript(std::move(script));
+    const int rc = page.window->Open(&error);
+    if (rc != 0) {
+        std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+        End(1);
+        return 1;
+    }
+    FitCanvas();
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+    page.syncedCommits = eng::SettingsStore::instance().syncCount();
+    zd_sync_store();  // a first launch's defaults
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    // 0: the browser's animation frames; the loop never returns here.
+    emscripten_set_main_loop(Frame, 0, 1);
+    return 0;
+}
