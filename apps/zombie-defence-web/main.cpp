@@ -123,6 +123,14 @@ EMSCRIPTEN_KEEPALIVE const char* zd_web_summary() {
     return text.c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* zd_web_scene() {
+    static std::string text;
+    text.clear();
+    if (gPage == nullptr || !gPage->window) return text.c_str();
+    for (const std::string& line : gPage->window->Session().DumpScene()) text += line + "\n";
+    return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE double zd_web_game_time() {
     return gPage != nullptr && gPage->window ? gPage->window->Session().gameTime() : 0.0;
 }

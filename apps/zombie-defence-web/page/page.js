@@ -145,6 +145,7 @@
       catchBack();
     },
     zdSyncStore: syncStore,
+    zdSyncBusy: () => syncing || syncAgain,
     zdGameEnded: function (code) {
       Module.zdRunning = false;
       gameEnded(code);

@@ -1,0 +1,41 @@
+// The first session played on the page with the pointer, at a phone's size
+// (touch, pixel ratio 3) and a desktop's (mouse): intro, story, title, battle,
+// the guides closed, zombies falling.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./harness');
+
+h.requirePage();
+
+for (const [name, viewport] of Object.entries(h.VIEWPORTS)) {
+  test(`the first session plays on a ${name}`, { timeout: 240000 }, async () => {
+    const server = await h.servePage();
+    const browser = await h.launch(h.tempDir('play'));
+    try {
+      const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&no-sw`, viewport);
+      // The canvas fills the viewport at the game's aspect, at the device's pixels.
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        return { css: [r.width, r.height], pixels: [c.width, c.height], dpr: window.devicePixelRatio };
+      });
+      const fit = Math.min(viewport.width / h.DESIGN.width, viewport.height / h.DESIGN.height);
+      assert.ok(Math.abs(canvas.css[0] - h.DESIGN.width * fit) <= 1, `canvas width ${canvas.css}`);
+      assert.ok(Math.abs(canvas.css[1] - h.DESIGN.height * fit) <= 1, `canvas height ${canvas.css}`);
+      assert.ok(Math.abs(canvas.pixels[0] - canvas.css[0] * canvas.dpr) <= canvas.dpr, `pixels ${canvas.pixels}`);
+
+      await h.playIntoBattle(page, 45);
+      const early = h.kills(await h.summary(page));
+      await h.waitGameTime(page, 60);
+      const late = h.kills(await h.summary(page));
+      assert.ok(early > 0, `no zombie fell by 45 s (${await h.summary(page)})`);
+      assert.ok(late > early, `kills stood still: ${early} at 45 s, ${late} at 60 s`);
+      const scene = await page.evaluate(() => Module.UTF8ToString(Module._zd_web_scene()));
+      assert.match(scene, /^  Game /m, 'the battle scene runs');
+    } finally {
+      await browser.close();
+      server.stop();
+    }
+  });
+}

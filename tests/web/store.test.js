@@ -1,0 +1,93 @@
+// The store in IndexedDB: a reload and a browser restart on the same profile
+// read back the records as they were saved; a page closed, or a browser
+// killed, in the middle of a battle reopens on a whole store.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const h = require('./harness');
+
+h.requirePage();
+
+const OPTIONS = 'seed=3&clock=1800000000&no-sw';
+
+// The stored records just after the game started, before it saved anything.
+async function storedAtStart(page) {
+  return h.records(page);
+}
+
+// Plays into the battle, then hides the page (which saves) and waits until
+// the save is in IndexedDB; the records as they were saved.
+async function playAndSave(browser, page) {
+  await h.playIntoBattle(page, 41);
+  await h.waitGameTime(page, 50);
+  const other = await h.hide(browser, page);
+  await h.waitSynced(page);
+  const saved = await h.records(page);
+  await other.close();
+  return saved;
+}
+
+function files(page) {
+  return page.evaluate(() => FS.readdir('/data').filter((f) => f !== '.' && f !== '..'));
+}
+
+test('a reload and a browser restart keep the progress', { timeout: 300000 }, async () => {
+  const server = await h.servePage();
+  const profile = h.tempDir('store');
+  let browser = await h.launch(profile);
+  try {
+    let page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.phone);
+    const saved = await playAndSave(browser, page);
+    assert.match(saved, /"nDestroyZ":[1-9]/, 'the battle was saved with kills');
+
+    await page.reload({ waitUntil: 'load' });
+    await h.waitFor(page, () => window.Module && Module.zdRunning && Module._zd_web_game_time() > 0, 'the reload');
+    assert.equal(await storedAtStart(page), saved, 'after a reload');
+
+    await browser.close();
+    browser = await h.launch(profile);
+    page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.phone);
+    assert.equal(await storedAtStart(page), saved, 'after a browser restart');
+    assert.deepEqual(await files(page), ['settings.db']);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
+
+for (const how of ['the tab closed', 'the browser killed']) {
+  test(`a battle ended by ${how} reopens on a whole store`, { timeout: 300000 }, async () => {
+    const server = await h.servePage();
+    const profile = h.tempDir('close');
+    let browser = await h.launch(profile);
+    try {
+      let page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.desktop);
+      await h.playIntoBattle(page, 41);
+      // The battle saves every half second; end it between two of them.
+      await h.waitGameTime(page, 47.23);
+      const before = h.kills(await h.summary(page));
+      if (how === 'the tab closed') {
+        await page.close({ runBeforeUnload: false });
+      } else {
+        browser.process().kill('SIGKILL');
+        await new Promise((resolve) => browser.process().once('exit', resolve));
+      }
+      if (how === 'the tab closed') await browser.close();
+      browser = await h.launch(profile);
+      page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.desktop);
+      const stored = await storedAtStart(page);
+      // Every record is whole JSON; no damaged copy was set aside.
+      for (const line of stored.trim().split('\n')) {
+        const space = line.indexOf(' ');
+        assert.doesNotThrow(() => JSON.parse(line.slice(space + 1)), `record ${line.slice(0, 40)}`);
+      }
+      assert.deepEqual(await files(page), ['settings.db']);
+      const kills = Number((stored.match(/"nDestroyZ":(\d+)/) || [0, -1])[1]);
+      assert.ok(kills >= 0 && kills <= before, `kills stored ${kills}, ${before} when it ended`);
+    } finally {
+      if (browser.connected) await browser.close();
+      server.stop();
+    }
+  });
+}
