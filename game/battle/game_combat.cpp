@@ -148,10 +148,14 @@ void Game::ShowZombieHit(ZombieItem* zombie, double damage, bool critical) {
     if (damage > 0) {
         const bool boss = zombie->nType == ZOMBIE_TYPE_BOSS;
         const float fontSize = critical ? (boss ? 18.0f : 15.0f) : (boss ? 14.0f : 11.0f);
+        // Draws are taken one by one, the last argument's first: the order of a
+        // call's arguments is each compiler's own, and seeded games must not depend on it.
+        const float height = RandomF(1, 20) + 30;
+        const float dx = RandomF(1, 20) + 20;
         FloatNumber(sprite, KestuCommon::TransNumberPostfix(damage), fontSize,
                     critical ? eng::Color3B(255, 0, 0) : eng::Color3B(200, 255, 200),
                     critical ? eng::Color4B::WHITE : eng::Color4B::BLACK, eng::Vec2(size.width / 2, size.height / 2 + 7),
-                    eng::Vec2(RandomF(1, 20) + 20, -size.height / 2), RandomF(1, 20) + 30);
+                    eng::Vec2(dx, -size.height / 2), height);
     }
     if (critical) {
         auto label = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("critical", "Critical!"), KestuCommon::GetFontForNumber(),
@@ -258,16 +262,22 @@ void Game::ZombieDamageDo(ZombieItem* zombie, double damage, bool critical, int 
                                   eng::MoveBy::create(4.0f, eng::Vec2(-200 - w, RandomF(-30, 30))))
                             : eng::RefPtr<eng::FiniteTimeAction>(
                                   eng::MoveTo::create(4.0f, eng::Vec2(-sprite->getContentSize().width, manY)));
-            recoil = eng::Sequence::create(jump(0.4f, RandomF(30, 50)), cleared, jump(0.2f, -RandomF(10, 12)), away);
+            const float back = RandomF(10, 12);
+            const float knock = RandomF(30, 50);
+            recoil = eng::Sequence::create(jump(0.4f, knock), cleared, jump(0.2f, -back), away);
         } else if (zombie->nType == ZOMBIE_TYPE_BOSS && m_bMsgGame) {
             recoil = eng::Sequence::create(jump(0.4f, 0.1f), cleared, jump(0.4f, -0.1f),
                                            eng::MoveTo::create(6.0f, summoner));
         } else if (zombie->nType == ZOMBIE_TYPE_BOSS) {
             const bool raid = GameLogicManager::getInstance()->IsRaidGame();
-            recoil = eng::Sequence::create(jump(0.4f, RandomF(5, 10)), cleared, jump(0.4f, -RandomF(10, 12)),
+            const float back = RandomF(10, 12);
+            const float knock = RandomF(5, 10);
+            recoil = eng::Sequence::create(jump(0.4f, knock), cleared, jump(0.4f, -back),
                                            eng::MoveTo::create(raid ? 6.0f : 2.0f, summoner));
         } else {
-            recoil = eng::Sequence::create(jump(0.4f, RandomF(30, 50)), cleared, jump(0.2f, -RandomF(10, 12)),
+            const float back = RandomF(10, 12);
+            const float knock = RandomF(30, 50);
+            recoil = eng::Sequence::create(jump(0.4f, knock), cleared, jump(0.2f, -back),
                                            eng::MoveTo::create(1.0f, summoner));
         }
         if (zombie->nType == ZOMBIE_TYPE_FLOWER) {
@@ -296,9 +306,12 @@ void Game::CheckSummonCatch(ZombieItem* zombie) {
     for (int k : {1, 2, 3, 4, 5, 6, 7, 7, 6, 5}) frames.push_back(stem + std::to_string(k) + ".png");
     sprite->runAction(eng::RepeatForever::create(eng::Animate::create(eng::Animation::create(frames, 0.1f))));
     const float w = VisibleWidth();
-    RunZombieWalk(zombie, eng::Sequence::create(eng::JumpBy::create(0.4f, eng::Vec2(RandomF(10, 20), 0), 2, 1),
-                                                eng::JumpBy::create(0.2f, eng::Vec2(-RandomF(10, 12), 0), 2, 1),
-                                                eng::MoveBy::create(3.0f, eng::Vec2(-200 - w, RandomF(-30, 30)))));
+    const float awayY = RandomF(-30, 30);
+    const float back = RandomF(10, 12);
+    const float knock = RandomF(10, 20);
+    RunZombieWalk(zombie, eng::Sequence::create(eng::JumpBy::create(0.4f, eng::Vec2(knock, 0), 2, 1),
+                                                eng::JumpBy::create(0.2f, eng::Vec2(-back, 0), 2, 1),
+                                                eng::MoveBy::create(3.0f, eng::Vec2(-200 - w, awayY))));
 }
 
 size_t Game::s_nContactGridFrom = 16;
@@ -406,9 +419,11 @@ void Game::CheckMisileHit(ZombieItem* zombie) {
         if (m_bRunGameHere) {
             // The walk goes on beside the recoil; whichever ends first takes it away.
             const float manY = m_pMan != nullptr ? m_pMan->getPositionY() : sprite->getPositionY();
+            const float seconds = RandomF(5, 6);
+            const float knock = RandomF(15, 20);
             auto run = eng::Sequence::create(
-                eng::JumpBy::create(0.2f, eng::Vec2(RandomF(15, 20), 0), 2, 1), cleared,
-                eng::MoveTo::create(RandomF(5, 6), eng::Vec2(-sprite->getContentSize().width, manY)),
+                eng::JumpBy::create(0.2f, eng::Vec2(knock, 0), 2, 1), cleared,
+                eng::MoveTo::create(seconds, eng::Vec2(-sprite->getContentSize().width, manY)),
                 eng::CallFunc::create([this, keep] { ZombieMoveDone(keep); }));
             run->setTag(kActionZombieWalk);
             sprite->runAction(run);
@@ -542,10 +557,12 @@ void Game::ManDamageDo(double damage) {
 
     const double taken = std::max(0.0, damage - StatValue(STAT_TYPE_MAN_DEF));
     const eng::Size& size = m_pMan->getContentSize();
-    if (taken > 0)
+    if (taken > 0) {
+        const float height = RandomF(1, 20) + 30;
+        const float dx = RandomF(1, 20) + 20;
         FloatNumber(m_pMan, KestuCommon::TransNumberPostfix(taken), 14, eng::Color3B(255, 200, 200), eng::Color4B::BLACK,
-                    eng::Vec2(size.width / 2, size.height / 2), eng::Vec2(-(RandomF(1, 20) + 20), -size.height / 2),
-                    RandomF(1, 20) + 30);
+                    eng::Vec2(size.width / 2, size.height / 2), eng::Vec2(-dx, -size.height / 2), height);
+    }
 
     if (hp != nullptr && taken >= hp->nNowVal) {
         const int reborn = static_cast<int>(std::floor(static_cast<double>(TreasureBonus("REBORN_MAN"))));
@@ -602,10 +619,13 @@ void Game::CircleDamageDo(double damage) {
     PlayEffect("safe_puck.mp3");
     m_pCircle->runAction(TintFlash());
     const eng::Size& size = m_pCircle->getContentSize();
-    if (damage > 0)
+    if (damage > 0) {
+        const float height = RandomF(1, 20) + 40;
+        const float dx = RandomF(1, 40) + 40;
         FloatNumber(m_pCircle, KestuCommon::TransNumberPostfix(damage), 15, eng::Color3B(255, 200, 200),
-                    eng::Color4B::BLACK, eng::Vec2(size.width / 2, size.height - 20),
-                    eng::Vec2(-(RandomF(1, 40) + 40), -size.height / 2), RandomF(1, 20) + 40);
+                    eng::Color4B::BLACK, eng::Vec2(size.width / 2, size.height - 20), eng::Vec2(-dx, -size.height / 2),
+                    height);
+    }
     if (hp != nullptr) hp->nNowVal = std::max(0.0, hp->nNowVal - damage);
     const bool lost = hp != nullptr && hp->nNowVal <= 0 && !m_bStageOver;
     if (lost) LoseCircle();
@@ -698,10 +718,13 @@ void Game::MonsgterDamageDo(MonsterItem* monster, eng::Sprite* sprite, double da
     monster->nNowHP = std::max(0.0, monster->nNowHP - damage);
     const int grade = std::max(1, monster->nGrade);
     const eng::Size& size = sprite->getContentSize();
-    if (damage > 0)
+    if (damage > 0) {
+        const float height = RandomF(1, 20) + 30;
+        const float dx = RandomF(1, 20) + 20;
         FloatNumber(sprite, KestuCommon::TransNumberPostfix(damage), grade == 4 ? 12.0f : grade == 5 ? 14.0f : 11.0f,
                     eng::Color3B(200, 200, 255), eng::Color4B::BLACK, eng::Vec2(size.width / 2, size.height / 2 + 7),
-                    eng::Vec2(RandomF(1, 20) + 20, -size.height / 2), RandomF(1, 20) + 30);
+                    eng::Vec2(dx, -size.height / 2), height);
+    }
     const double full = SkillManager::GetMonsterFullHP(monster);
     UpdateHpBar(sprite, full > 0 ? monster->nNowHP / full : 0.0, damage > 0, false);
     sprite->stopAllActionsByTag(kActionMonsterMove);
@@ -709,8 +732,10 @@ void Game::MonsgterDamageDo(MonsterItem* monster, eng::Sprite* sprite, double da
 
     auto flash = KestuCommon::GetSprite("fireeffact_m.png");
     flash->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
-    flash->setPosition(sprite->getPositionX() + size.width - 15 - RandomF(0, 5),
-                       sprite->getPositionY() + size.height / 2 - 13 - RandomF(0, 5));
+    const float flashDy = RandomF(0, 5);
+    const float flashDx = RandomF(0, 5);
+    flash->setPosition(sprite->getPositionX() + size.width - 15 - flashDx,
+                       sprite->getPositionY() + size.height / 2 - 13 - flashDy);
     flash->setOpacity(0);
     flash->runAction(eng::Sequence::create(eng::FadeIn::create(0.1f), eng::DelayTime::create(0.05f),
                                            eng::FadeOut::create(0.1f), eng::RemoveSelf::create()));

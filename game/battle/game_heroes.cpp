@@ -531,12 +531,14 @@ void Game::MakeMagicPictures(int magic) {
                 whirl->runAction(eng::Sequence::create(
                     eng::Spawn::create(eng::ScaleTo::create(1.0f, 1.0f), eng::MoveTo::create(1.0f, Centre(sprite))),
                     eng::Spawn::create(eng::MoveBy::create(0.5f, Vec2(300, 0)), eng::FadeOut::create(0.5f))));
+                // y drawn before x, one by one: a call's arguments come in each compiler's own order.
+                const float flungY = static_cast<float>(Random(-50, 50));
+                const float flungX = static_cast<float>(Random(50, 100));
                 return eng::RefPtr<eng::FiniteTimeAction>(eng::Sequence::create(
                     eng::DelayTime::create(0.5f), eng::MoveBy::create(0.1f, Vec2(-50, 0)),
                     eng::MoveBy::create(0.1f, Vec2(50, 0)), eng::MoveBy::create(0.1f, Vec2(-50, 0)),
                     eng::MoveBy::create(0.1f, Vec2(50, 0)), eng::MoveBy::create(0.1f, Vec2(-50, 0)),
-                    eng::MoveBy::create(0.5f, Vec2(static_cast<float>(Random(50, 100)),
-                                                   static_cast<float>(Random(-50, 50))))));
+                    eng::MoveBy::create(0.5f, Vec2(flungX, flungY))));
             });
             break;
         case 3: {  // thunder

@@ -310,8 +310,10 @@ void Game::MoveMan() {
         target = m_ptDest;
     } else if (!m_bRunGameHere) {
         KestuCommon* common = KestuCommon::getInstance();
-        target = eng::Vec2(static_cast<float>(common->GetRandom(180, 250)),
-                           static_cast<float>(common->GetRandom(391, 513)));
+        // y drawn before x, one by one: a call's arguments come in each compiler's own order.
+        const float y = static_cast<float>(common->GetRandom(391, 513));
+        const float x = static_cast<float>(common->GetRandom(180, 250));
+        target = eng::Vec2(x, y);
     } else {
         return;  // in the run game he waits for a tap
     }

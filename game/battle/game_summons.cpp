@@ -130,9 +130,12 @@ void Game::MakeMonsterBattle(MonsterItem* monster) {
     monster->bMoving = true;
     const float seconds = SkillManager::GetMonsterMoveSeconds(monster);
     eng::RefPtr<MonsterItem> keep(monster);
+    // The goal drawn before the way out, one by one: a call's arguments come in each
+    // compiler's own order.
+    const eng::Vec2 goal = GetZombieRandomPosition();
+    const float outY = static_cast<float>(Random(-100, 100));
     auto walkOut = eng::Sequence::create(
-        eng::FadeIn::create(0.2f), eng::MoveBy::create(seconds, eng::Vec2(200, static_cast<float>(Random(-100, 100)))),
-        eng::MoveTo::create(seconds, GetZombieRandomPosition()),
+        eng::FadeIn::create(0.2f), eng::MoveBy::create(seconds, eng::Vec2(200, outY)), eng::MoveTo::create(seconds, goal),
         eng::CallFunc::create([this, keep] { SetMosterMoveDone(keep.get()); }));
     walkOut->setTag(kActionMonsterMove);
     sprite->runAction(walkOut);

@@ -29,9 +29,13 @@ constexpr int kRankTutorialKills = 1000;
 
 
 // A zombie's usual entry: just right of the screen, somewhere on the road.
+// Every pair of draws in this file is taken one by one, y before x: the order of
+// a call's arguments is each compiler's own, and seeded games must not depend on it.
 eng::Vec2 StartPosition() {
     const int w = static_cast<int>(VisibleWidth());
-    return eng::Vec2(RandomF(w, w + 100), RandomF(391, 513));
+    const float y = RandomF(391, 513);
+    const float x = RandomF(w, w + 100);
+    return eng::Vec2(x, y);
 }
 
 eng::RefPtr<eng::Label> LevelLabel(const std::string& text, float size, const eng::Color3B& color,
@@ -394,7 +398,9 @@ void Game::MakeZombieFlower() {
         ZombieItem* zombie = AddZombie(ZOMBIE_TYPE_FLOWER, picture, atk, def, hp, eng::Vec2::ZERO);
         eng::Sprite* flower = zombie->pSprite;
         const int width = static_cast<int>(flower->getContentSize().width);
-        flower->setPosition(RandomF(220, w - width - 5), RandomF(391, 513));
+        const float y = RandomF(391, 513);
+        const float x = RandomF(220, w - width - 5);
+        flower->setPosition(x, y);
         SetDepth(flower);
         StartZombieFrames(zombie);
         flower->setOpacity(0);
@@ -449,7 +455,9 @@ void Game::MakeZombieBoss() {
         eng::Sprite* sprite = zombie->pSprite;
         if (raid) {
             const int w = static_cast<int>(VisibleWidth());
-            sprite->setPosition(RandomF(w, w + static_cast<int>(sprite->getContentSize().width)), RandomF(391, 420));
+            const float y = RandomF(391, 420);
+            const float x = RandomF(w, w + static_cast<int>(sprite->getContentSize().width));
+            sprite->setPosition(x, y);
         } else {
             sprite->setPosition(StartPosition());
         }
@@ -591,7 +599,9 @@ void Game::PathUpdate() {
 }
 
 eng::Vec2 Game::GetZombieRandomPosition() {
-    eng::Vec2 point(RandomF(197, 370), RandomF(391, 513));
+    const float y = RandomF(391, 513);
+    const float x = RandomF(197, 370);
+    eng::Vec2 point(x, y);
     const int index = Random(0, static_cast<int>(m_arZombie.size()) - 1);
     const ZombieItem* zombie = m_arZombie.at(static_cast<size_t>(index));
     if (zombie == nullptr || zombie->bDie || !zombie->pSprite) return point;
