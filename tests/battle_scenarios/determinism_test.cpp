@@ -1,11 +1,13 @@
 // The same seed gives the same battle, frame for frame, in every mode of play:
 // a fingerprint of the whole scene (draw order, places, looks) taken every
-// second must come out the same on a second run.
+// second must come out the same on a second run, and as pinned here, whatever
+// compiler built the game.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
+#include <ostream>
 #include <string>
 
 #include "engine/core/label.h"
@@ -16,31 +18,76 @@
 
 namespace {
 
-// FNV-1a over everything a frame shows, in draw order.
+// FNV-1a over everything a frame shows, in draw order. Numbers go in by their
+// bytes (floats by their bits), never printed: no library's formatting, no
+// pointer and no std::hash reaches the sum.
 class Fingerprint : public eng::NodeVisitor {
 public:
     void visit(eng::Node* node) override {
-        std::ostringstream line;
-        line << node->typeName() << ' ' << node->getTag() << ' ' << node->getLocalZOrder() << ' '
-             << node->getPositionX() << ',' << node->getPositionY() << ' ' << node->getScaleX() << ' '
-             << node->getRotation() << ' ' << int(node->getOpacity()) << ' ' << node->isVisible();
-        if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) line << ' ' << sprite->getPictureName();
-        if (auto* label = dynamic_cast<eng::Label*>(node)) line << ' ' << label->getString();
-        for (char c : line.str() + "\n") hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        AddText(node->typeName());
+        AddInt(node->getTag());
+        AddInt(node->getLocalZOrder());
+        AddFloat(node->getPositionX());
+        AddFloat(node->getPositionY());
+        AddFloat(node->getScaleX());
+        AddFloat(node->getRotation());
+        AddInt(node->getOpacity());
+        AddInt(node->isVisible());
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) AddText(sprite->getPictureName());
+        if (auto* label = dynamic_cast<eng::Label*>(node)) AddText(label->getString());
     }
     uint64_t hash() const { return hash_; }
 
 private:
+    void AddByte(uint8_t byte) { hash_ = (hash_ ^ byte) * 1099511628211ull; }
+    void AddWord(uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) AddByte(static_cast<uint8_t>(word >> shift));
+    }
+    void AddInt(int value) { AddWord(static_cast<uint32_t>(value)); }
+    void AddFloat(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        AddWord(bits);
+    }
+    // Its length first, so two texts never run into one.
+    void AddText(const std::string& text) {
+        AddWord(static_cast<uint32_t>(text.size()));
+        for (char c : text) AddByte(static_cast<uint8_t>(c));
+    }
+
     uint64_t hash_ = 1469598103934665603ull;
 };
 
-class DeterminismTest : public BattlePlayTest, public ::testing::WithParamInterface<PlayMode> {
+struct SeededPlay {
+    const char* name;
+    PlayMode mode;
+    int message;  // a message game started from normal play, 0 for none
+    uint64_t fingerprint;
+};
+void PrintTo(const SeededPlay& play, std::ostream* out) { *out << play.name; }
+
+// A changed fingerprint means seeded games play differently from now on: a
+// change to the game may mean that, a change of compiler never may.
+const SeededPlay kPlays[] = {
+    {"Normal", PlayMode::Normal, 0, 0xc78d579331ba70b9ull},
+    {"Run", PlayMode::Run, 0, 0xb244a0f6213f5adbull},
+    {"Summon", PlayMode::Summon, 0, 0x0b5192441d68f265ull},
+    {"Raid", PlayMode::Raid, 0, 0xc4cf7d90b9cc57c0ull},
+    {"Message", PlayMode::Normal, 1, 0x46ff073bfabd59f9ull},
+};
+
+class DeterminismTest : public BattlePlayTest, public ::testing::WithParamInterface<SeededPlay> {
 protected:
     // Sixty seconds of play from a fresh start; one fingerprint of all of them.
     uint64_t Play() {
         KestuCommon::getInstance()->SetRandomSeed(7);
         Stat(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e6;
-        Start(GetParam());
+        Start(GetParam().mode);
+        if (GetParam().message != 0) {
+            StepSeconds(2.5);  // past the first stage's banner
+            game_->StartMsgGame(GetParam().message);
+            EXPECT_TRUE(game_->IsMsgGame());
+        }
         Fingerprint print;
         for (int second = 0; second < 60; ++second) {
             StepSeconds(1);
@@ -56,11 +103,14 @@ TEST_P(DeterminismTest, TheSameSeedPlaysTheSameFrames) {
     SetUp();
     const uint64_t second = Play();
     EXPECT_EQ(first, second);
-    std::printf("fingerprint %d: %016llx\n", static_cast<int>(GetParam()), static_cast<unsigned long long>(first));
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "0x%016llxull", static_cast<unsigned long long>(first));
+    EXPECT_EQ(first, GetParam().fingerprint) << GetParam().name << " now plays " << shown;
+    std::printf("fingerprint %s: %s\n", GetParam().name, shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, DeterminismTest,
-                         ::testing::Values(PlayMode::Normal, PlayMode::Run, PlayMode::Summon, PlayMode::Raid));
+INSTANTIATE_TEST_SUITE_P(EveryMode, DeterminismTest, ::testing::ValuesIn(kPlays),
+                         [](const ::testing::TestParamInfo<SeededPlay>& info) { return std::string(info.param.name); });
 
 // A field far busier than play makes, so every list the contact checks walk is long
 // enough for the grid: with and without it, the same frames.
