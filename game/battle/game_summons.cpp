@@ -135,7 +135,8 @@ void Game::MakeMonsterBattle(MonsterItem* monster) {
     const eng::Vec2 goal = GetZombieRandomPosition();
     const float outY = static_cast<float>(Random(-100, 100));
     auto walkOut = eng::Sequence::create(
-        eng::FadeIn::create(0.2f), eng::MoveBy::create(seconds, eng::Vec2(200, outY)), eng::MoveTo::create(seconds, goal),
+        eng::FadeIn::create(0.2f), eng::MoveBy::create(seconds, eng::Vec2(200, outY)),
+        eng::MoveTo::create(seconds, goal),
         eng::CallFunc::create([this, keep] { SetMosterMoveDone(keep.get()); }));
     walkOut->setTag(kActionMonsterMove);
     sprite->runAction(walkOut);
