@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a folder made by pack-assets.sh against assets/: check_pack.py OUT_DIR
 
-- every file of assets/ but the READMEs has its counterpart: a PNG of the same
+- every file of assets/ the page ships (pack_assets.shipped) has its counterpart: a PNG of the same
   size in pixels, a WAV with the same samples (a stereo file with two equal
   channels may have become mono), any other file the same bytes (fonts/fonts.json
   aside);
@@ -20,7 +20,7 @@ from fontTools.ttLib import TTFont
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from game_chars import game_chars  # noqa: E402
-from pack_assets import split_stereo  # noqa: E402
+from pack_assets import shipped, split_stereo  # noqa: E402
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 SRC = REPO / "assets"
@@ -53,7 +53,7 @@ def same_sound(src, dst):
 
 
 def check_files(out, faults):
-    for src in sorted(p for p in SRC.rglob("*") if p.is_file() and p.suffix != ".md"):
+    for src in sorted(p for p in SRC.rglob("*") if p.is_file() and shipped(p.relative_to(SRC))):
         rel = src.relative_to(SRC)
         dst = out / rel
         if not dst.is_file():

@@ -8,7 +8,7 @@
 #     measures) and is smaller, else the original losslessly recompressed;
 #   - sounds as they are (WAV is the page's only codec), a stereo file with two
 #     equal channels as mono;
-#   - everything else copied, but the READMEs.
+#   - everything else copied, but the READMEs and the desktop's app icons.
 # Usage: tools/web/pack-assets.sh OUT_DIR
 set -euo pipefail
 
@@ -35,9 +35,9 @@ done
 py=python3
 [ -x /usr/bin/python3 ] && py=/usr/bin/python3
 
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+out=$(realpath -m "$out")
 case "$out/" in "$src/"*) echo "pack: $out is inside assets/" >&2; exit 1 ;; esac
+mkdir -p "$out"
 if [ -n "$(ls -A "$out")" ] && ! [ -f "$out/pictures.json" ]; then
   echo "pack: $out holds files that are not a packed asset folder; not touching it" >&2
   exit 1
@@ -52,8 +52,7 @@ native_flags() { env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u PKG_CONFIG_SYSRO
 "$cc" -std=c++17 -O2 -Wall -Wextra -Werror "$here/font_compare.cpp" -o "$work/font_compare" $(native_flags freetype2)
 
 find "$out" -mindepth 1 -delete
-cp -a "$src/." "$out/"
-find "$out" -name '*.md' -delete
+"$py" "$here/pack_assets.py" copy "$src" "$out"
 
 echo "== fonts"
 "$py" "$here/game_chars.py" "$repo" >"$work/chars.txt"
@@ -72,7 +71,7 @@ echo "== sounds"
 "$py" "$here/pack_assets.py" sounds "$src" "$out"
 
 echo "== pictures"
-(cd "$src" && find . -name '*.png' -type f | sed 's|^\./||' | sort) >"$work/pictures.txt"
+(cd "$out" && find . -name '*.png' -type f | sed 's|^\./||' | sort) >"$work/pictures.txt"
 # One job a picture: a palette version at quality 85 or better (pngquant gives
 # up below that), and the lossless one.
 export src work

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The steps of pack-assets.sh that are easier in Python.
 
+  pack_assets.py copy SRC OUT                  copy the files the page ships, as they are
   pack_assets.py fonts SRC OUT CHARS_FILE      cut the mapped fonts, write OUT/fonts/fonts.json
   pack_assets.py sounds SRC OUT                copy the sounds, folding twin-channel stereo to mono
   pack_assets.py pictures COMPARE_OUTPUT MAX MEAN   choose per picture; prints "keep-lossy PATH"
@@ -9,6 +10,7 @@
 import gzip
 import json
 import pathlib
+import shutil
 import subprocess
 import sys
 import wave
@@ -24,6 +26,21 @@ SUBSET_OPTIONS = [
     "--hinting",
     "--legacy-kern",
 ]
+
+
+def shipped(rel):
+    """Whether the page needs this file of the asset tree: not the READMEs, nor the
+    desktop packages' application icons (the page has its own)."""
+    rel = pathlib.PurePosixPath(rel)
+    return rel.suffix != ".md" and rel.parts[0] != "icons"
+
+
+def copy_tree(src, out):
+    for path in sorted(src.rglob("*")):
+        rel = path.relative_to(src)
+        if path.is_file() and shipped(rel):
+            (out / rel).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(path, out / rel)
 
 
 def pack_fonts(src, out, chars_file):
@@ -102,19 +119,21 @@ def gz_size(data):
 
 
 def summary(src, out):
+    """Per kind: the shipped files' bytes in assets/ (the fonts: the mapped system
+    files) against the packed ones, raw and each under gzip -9."""
+    def files(root):
+        return [p for p in sorted(root.rglob("*")) if p.is_file()]
+
+    shipped_src = [p for p in files(src) if shipped(p.relative_to(src))]
     fonts = json.loads((src / "fonts" / "fonts.json").read_text(encoding="utf-8"))
-    groups = {
-        "pictures": lambda root: sorted(root.rglob("*.png")),
-        "sounds": lambda root: sorted((root / "sounds").glob("*.wav")),
-    }
-    rows = []
-    for name, files in groups.items():
-        rows.append((name, files(src), files(out)))
-    before_fonts = [pathlib.Path(p) for p in sorted(set(fonts.values()))]
-    rows.append(("fonts", before_fonts, sorted((out / "fonts").glob("*.ttf"))))
-    counted = {p for _, _, after in rows for p in after}
-    rest_before = [p for p in sorted(src.rglob("*")) if p.is_file() and p.suffix not in (".png", ".wav")]
-    rows.append(("other", rest_before, [p for p in sorted(out.rglob("*")) if p.is_file() and p not in counted]))
+    rows = [
+        ("pictures", [p for p in shipped_src if p.suffix == ".png"], [p for p in files(out) if p.suffix == ".png"]),
+        ("sounds", [p for p in shipped_src if p.suffix == ".wav"], [p for p in files(out) if p.suffix == ".wav"]),
+        ("fonts", [pathlib.Path(p) for p in sorted(set(fonts.values()))], sorted((out / "fonts").glob("*.ttf"))),
+    ]
+    kinds = (".png", ".wav", ".ttf")
+    rows.append(("other", [p for p in shipped_src if p.suffix not in kinds],
+                 [p for p in files(out) if p.suffix not in kinds]))
 
     print(f"{'':10} {'files':>6} {'before':>10} {'after':>10} {'after gz':>10}")
     totals = [0, 0, 0, 0]
@@ -126,15 +145,18 @@ def summary(src, out):
         for i, v in enumerate((len(after), b, a, g)):
             totals[i] += v
     print(f"{'total':10} {totals[0]:6} {totals[1]:10} {totals[2]:10} {totals[3]:10}")
+    left_out = [p for p in files(src) if not shipped(p.relative_to(src))]
+    print(f"left out (READMEs, desktop icons): {len(left_out)} files, {sum(p.stat().st_size for p in left_out)} bytes")
     # The page's data package is the files one after another: gzip sees them as one stream.
-    stream = b"".join(p.read_bytes() for p in sorted(out.rglob("*")) if p.is_file())
+    stream = b"".join(p.read_bytes() for p in files(out))
     print(f"all files as one gzip -9 stream (about the data package): {gz_size(stream)} bytes")
-    print("(before: the fonts are the mapped system files; 'other' before holds the READMEs the pack leaves out)")
 
 
 def main(argv):
     cmd = argv[1] if len(argv) > 1 else ""
-    if cmd == "fonts" and len(argv) == 5:
+    if cmd == "copy" and len(argv) == 4:
+        copy_tree(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
+    elif cmd == "fonts" and len(argv) == 5:
         pack_fonts(pathlib.Path(argv[2]), pathlib.Path(argv[3]), argv[4])
     elif cmd == "sounds" and len(argv) == 4:
         pack_sounds(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
