@@ -15,11 +15,13 @@
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
 #include "apps/zombie-defence/window.h"
+#include "engine/core/font_registry.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 
 namespace {
 
+constexpr const char* kPageFont = "/assets/fonts/NanumGothic.ttf";
 constexpr double kDesignWidth = 394.0;
 constexpr double kDesignHeight = 700.0;
 
@@ -152,6 +154,11 @@ int main(int argc, char** argv) {
         zd_game_ended(2);
         return 2;
     }
+    // A page has no system fonts: the ones it ships stand in for them.
+    eng::FontRegistry& fonts = eng::FontRegistry::getInstance();
+    fonts.setSystemFontDirs({});
+    fonts.setDefaultSystemFont(kPageFont);
+    fonts.setFallbackFont(kPageFont);
     static Page page;
     gPage = &page;
     page.window = std::make_unique<PlayerWindow>(options);
