@@ -163,7 +163,10 @@ void ParticleSystem::emitOne() {
     float angle = (angle_ + angleVar_ * randomMinus1To1()) * kPi / 180.0f;
     float speed = speed_ + speedVar_ * randomMinus1To1();
     p.velocity = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
-    p.position = Vec2(posVar_.x * randomMinus1To1(), posVar_.y * randomMinus1To1());
+    // One draw at a time: the order of a call's arguments is the compiler's.
+    const float offsetY = posVar_.y * randomMinus1To1();
+    const float offsetX = posVar_.x * randomMinus1To1();
+    p.position = Vec2(offsetX, offsetY);
     p.size = std::max(0.0f, startSize_ + startSizeVar_ * randomMinus1To1());
     float end = std::max(0.0f, endSize_ + endSizeVar_ * randomMinus1To1());
     p.sizeDelta = (end - p.size) / p.life;
