@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The same seeded game from GCC and from clang: builds the runner and the
-# determinism test with clang in build/clang, runs the test there (its pinned
-# fingerprints hold whatever compiler built it), then plays the same runs on the
-# GCC build and on the clang build and compares every dumped record and the scene.
+# The same seeded game from GCC, from clang and as WebAssembly: builds the
+# runner and the determinism test with clang in build/clang, runs the test there
+# (its pinned fingerprints hold whatever compiler built it), then plays the same
+# runs on the GCC build, the clang build and, when it is built (scripts/web.sh
+# --build-only), the WebAssembly runner under node, and compares every dumped
+# record and the scene.
 #   scripts/same-game.sh [GCC_BUILD_DIR]   (default build/asan)
 # The GCC build's runner is brought up to date when it has a Ninja file; ZD_JOBS
 # sets the build's parallel jobs (default: every core, at most 8).
@@ -45,11 +47,14 @@ echo "same-game: determinism test (clang): $plays seeded plays give their pinned
 
 # One run on each build, from an empty data folder at the same path (the player's
 # id mixes in the folder's name).
+wasm_runner=build/web/$runner.js
 play() {
   local build=$1 out=$2
   shift 2
+  local command=("$build/$runner")
+  [ "$build" = wasm ] && command=(node "$wasm_runner")
   rm -rf "$work/data"
-  if ! "$build/$runner" --headless --data-dir "$work/data" "$@" --summary --dump-records --dump-scene \
+  if ! "${command[@]}" --headless --data-dir "$work/data" "$@" --summary --dump-records --dump-scene \
         >"$out" 2>"$out.err"; then
     echo "same-game: $build failed to play $*:" >&2
     tail -n 5 "$out.err" >&2
@@ -61,7 +66,7 @@ play() {
 # The first line where two dumps part, both sides cut around the first character
 # that differs.
 show_difference() {
-  local a=$1 b=$2 where byte line column=0 from
+  local a=$1 b=$2 other=$3 where byte line column=0 from
   where=$(cmp "$a" "$b" 2>&1 || true)
   line=$(sed -n 's/.*line \([0-9]*\).*/\1/p' <<<"$where")
   if [[ "$where" == *EOF* ]]; then  # one ends early: the other's next line is the first difference
@@ -73,25 +78,35 @@ show_difference() {
   from=$((column > 60 ? column - 60 : 0))
   echo "  line $line, column $((column + 1)):"
   echo "  gcc:   $(sed -n "${line}p" "$a" | cut -c$((from + 1))-$((from + 180)))"
-  echo "  clang: $(sed -n "${line}p" "$b" | cut -c$((from + 1))-$((from + 180)))"
+  echo "  $other: $(sed -n "${line}p" "$b" | cut -c$((from + 1))-$((from + 180)))"
 }
 
 compare() {
   local name=$1 label=$2
   shift 2
   play "$gcc_build" "$work/$name.gcc" "$@"
-  play "$clang_build" "$work/$name.clang" "$@"
-  if cmp -s "$work/$name.gcc" "$work/$name.clang"; then
-    echo "same-game: $label: same ($(wc -l <"$work/$name.gcc") lines; $(grep '^stage' "$work/$name.gcc"))"
-  else
-    echo "same-game: $label: DIFFERENT"
-    show_difference "$work/$name.gcc" "$work/$name.clang"
-    exit 1
-  fi
+  local others=(clang)
+  [ -f "$wasm_runner" ] && others+=(wasm)
+  for other in "${others[@]}"; do
+    local build=$clang_build
+    [ "$other" = wasm ] && build=wasm
+    play "$build" "$work/$name.$other" "$@"
+    if cmp -s "$work/$name.gcc" "$work/$name.$other"; then
+      echo "same-game: $label, gcc and $other: same ($(wc -l <"$work/$name.gcc") lines; $(grep '^stage' "$work/$name.gcc"))"
+    else
+      echo "same-game: $label, gcc and $other: DIFFERENT"
+      show_difference "$work/$name.gcc" "$work/$name.$other" "$other"
+      exit 1
+    fi
+  done
 }
 
 compare first "first session, 60 s, seed 1" \
   --seconds 60 --seed 1 --clock 1800000000 --script scripts/first-session.txt
 compare engaged "engaged autoplay, 600 s, seed 7" \
   --autoplay engaged --seconds 600 --seed 7 --clock 1800000000
-echo "same-game: $gcc_build and $clang_build play the same game"
+if [ -f "$wasm_runner" ]; then
+  echo "same-game: $gcc_build, $clang_build and $wasm_runner play the same game"
+else
+  echo "same-game: $gcc_build and $clang_build play the same game ($wasm_runner is not built)"
+fi

@@ -49,6 +49,8 @@ void FitCanvas() {
     const int w = std::max(1, static_cast<int>(std::floor(kDesignWidth * scale)));
     const int h = std::max(1, static_cast<int>(std::floor(kDesignHeight * scale)));
     SDL_SetWindowSize(gPage->window->Window(), w, h);
+    // SDL leaves the element's size to the page once it has been styled.
+    emscripten_set_element_css_size("#canvas", w, h);
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
