@@ -153,13 +153,25 @@ async function hide(browser, page) {
 }
 
 // The first session: the story's start button, the title's, then "next" on
-// every guide while the battle opens, as scripts/first-session.txt does.
-async function playIntoBattle(page, untilSeconds = 45) {
-  await waitGameTime(page, 15);
+// every guide while the battle opens, as scripts/first-session.txt does. Where
+// the region asks for consent (Korea), its panel is agreed to first and all
+// comes 5.5 s later.
+async function playIntoBattle(page, untilSeconds = 45, { consent = false } = {}) {
+  const later = consent ? 5.5 : 0;
+  if (consent) {
+    await waitGameTime(page, 4.5);
+    await tap(page, 197, 233);
+  }
+  await waitGameTime(page, 15 + later);
   await tap(page, 197, 95);
-  await waitGameTime(page, 15.5);
+  await waitGameTime(page, 15.5 + later);
   await tap(page, 197, 85);
-  for (let t = 21; t <= untilSeconds; t += 2) {
+  await readGuides(page, 21 + later, untilSeconds + later);
+}
+
+// "next" every two seconds: a guide window holds the battle until it is read.
+async function readGuides(page, fromSeconds, untilSeconds) {
+  for (let t = fromSeconds; t <= untilSeconds; t += 2) {
     await waitGameTime(page, t);
     await tap(page, 312, 306);
   }
@@ -167,5 +179,5 @@ async function playIntoBattle(page, untilSeconds = 45) {
 
 module.exports = {
   ROOT, PAGE_DIR, DESIGN, VIEWPORTS, requirePage, tempDir, servePage, launch, openGame, waitFor, gameTime,
-  waitGameTime, tap, records, summary, kills, waitSynced, hide, playIntoBattle, waitForLine,
+  waitGameTime, tap, records, summary, kills, waitSynced, hide, playIntoBattle, readGuides, waitForLine,
 };

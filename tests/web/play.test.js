@@ -13,7 +13,7 @@ for (const [name, viewport] of Object.entries(h.VIEWPORTS)) {
     const server = await h.servePage();
     const browser = await h.launch(h.tempDir('play'));
     try {
-      const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&no-sw`, viewport);
+      const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&speed=2&no-sw`, viewport);
       // The canvas fills the viewport at the game's aspect, at the device's pixels.
       const canvas = await page.evaluate(() => {
         const c = document.getElementById('canvas');
@@ -25,8 +25,10 @@ for (const [name, viewport] of Object.entries(h.VIEWPORTS)) {
       assert.ok(Math.abs(canvas.css[1] - h.DESIGN.height * fit) <= 1, `canvas height ${canvas.css}`);
       assert.ok(Math.abs(canvas.pixels[0] - canvas.css[0] * canvas.dpr) <= canvas.dpr, `pixels ${canvas.pixels}`);
 
-      await h.playIntoBattle(page, 45);
+      await h.playIntoBattle(page, 43);
+      await h.waitGameTime(page, 45);
       const early = h.kills(await h.summary(page));
+      await h.readGuides(page, 47, 59);
       await h.waitGameTime(page, 60);
       const late = h.kills(await h.summary(page));
       assert.ok(early > 0, `no zombie fell by 45 s (${await h.summary(page)})`);

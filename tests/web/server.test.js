@@ -47,18 +47,24 @@ test('the page gets the time and a gift once from the server', { timeout: 240000
   try {
     const url = `${pageServer.url}?seed=4&clock=1800000000&no-sw&server=${encodeURIComponent(game.url)}`;
     const page = await h.openGame(browser, url, h.VIEWPORTS.phone);
-    await h.waitFor(page, () => true, 'nothing');
     const timeReplies = () => game.log.filter((l) => /GetServerTime/.test(l)).length;
     await h.waitGameTime(page, 3);
     assert.ok(timeReplies() >= 1, `no time request reached the server:\n${game.log.join('\n')}`);
 
-    const user = (await h.records(page)).match(/"strUserId":"([^"]+)"/)[1];
+    // The id the game gives the server, as the server lists its users.
+    let user = '';
+    for (let i = 0; i < 100 && !user; i++) {
+      user = execFileSync(serverBinary(), ['--data-dir', dataDir, '--users'], { encoding: 'utf8' }).split(/\s/)[0];
+      if (!user) await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.ok(user, `the server saw no user:\n${game.log.join('\n')}`);
     execFileSync(serverBinary(), ['--data-dir', dataDir, '--gift', user, 'Gem_50']);
     const before = gems(await h.records(page));
 
     await awayAndBack(browser, page);
     await h.waitFor(page, (g) => /"nGem":(\d+)/.exec(Module.UTF8ToString(Module._zd_web_records())
-                      .split('\n').find((l) => l.startsWith('T_D')))[1] >= g, 'the gift', 30000, before + 50);
+                      .split('\n').find((l) => l.startsWith('T_D')))[1] >= g, 'the gift', 30000, before + 50)
+      .catch((e) => { throw new Error(`${e.message}\nserver said:\n${game.log.join('\n')}`); });
     await awayAndBack(browser, page);
     await h.waitGameTime(page, (await h.gameTime(page)) + 3);
     assert.equal(gems(await h.records(page)), before + 50, 'the gift came once');

@@ -9,7 +9,7 @@ const h = require('./harness');
 
 h.requirePage();
 
-const OPTIONS = 'seed=3&clock=1800000000&no-sw';
+const OPTIONS = 'seed=3&clock=1800000000&speed=2&no-sw';
 
 // The stored records just after the game started, before it saved anything.
 async function storedAtStart(page) {
@@ -28,8 +28,10 @@ async function playAndSave(browser, page) {
   return saved;
 }
 
-function files(page) {
-  return page.evaluate(() => FS.readdir('/data').filter((f) => f !== '.' && f !== '..'));
+// What the store's folder holds besides the desktop host's own files: the
+// store alone, no damaged copy set aside, no journal left behind.
+function storeFiles(page) {
+  return page.evaluate(() => FS.readdir('/data').filter((f) => f.startsWith('settings.db')));
 }
 
 test('a reload and a browser restart keep the progress', { timeout: 300000 }, async () => {
@@ -49,7 +51,7 @@ test('a reload and a browser restart keep the progress', { timeout: 300000 }, as
     browser = await h.launch(profile);
     page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.phone);
     assert.equal(await storedAtStart(page), saved, 'after a browser restart');
-    assert.deepEqual(await files(page), ['settings.db']);
+    assert.deepEqual(await storeFiles(page), ['settings.db']);
   } finally {
     await browser.close();
     server.stop();
@@ -82,9 +84,11 @@ for (const how of ['the tab closed', 'the browser killed']) {
         const space = line.indexOf(' ');
         assert.doesNotThrow(() => JSON.parse(line.slice(space + 1)), `record ${line.slice(0, 40)}`);
       }
-      assert.deepEqual(await files(page), ['settings.db']);
+      assert.deepEqual(await storeFiles(page), ['settings.db']);
+      // The battle's half-second saves kept it; a closed tab also saved on its way out.
       const kills = Number((stored.match(/"nDestroyZ":(\d+)/) || [0, -1])[1]);
-      assert.ok(kills >= 0 && kills <= before, `kills stored ${kills}, ${before} when it ended`);
+      assert.ok(kills > 0, `no kill of the battle was kept (${before} before it ended)`);
+      if (how === 'the tab closed') assert.ok(kills >= before, `kills stored ${kills}, ${before} before the tab closed`);
     } finally {
       if (browser.connected) await browser.close();
       server.stop();
