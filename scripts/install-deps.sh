@@ -12,7 +12,7 @@ packages=(
   xvfb xauth
   default-jdk-headless
   gnuplot-nox
-  emscripten nodejs chromium fonttools pngquant optipng dpkg-dev tcl
+  emscripten nodejs chromium fonttools pngquant optipng dpkg-dev tcl vorbis-tools
 )
 # nodejs brings npm with it here; Debian's own npm package would conflict with it.
 missing=()
