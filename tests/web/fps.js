@@ -12,7 +12,7 @@ const h = require('./harness');
   const browser = await h.launch(h.tempDir('fps'));
   try {
     const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&no-sw`,
-                                  { width: h.DESIGN.width, height: h.DESIGN.height, deviceScaleFactor: 1 });
+                                  h.DESIGN_VIEWPORT);
     await h.playIntoBattle(page, 41);
     const counts = await page.evaluate((n) => new Promise((resolve) => {
       const perSecond = [];

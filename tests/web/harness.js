@@ -15,10 +15,13 @@ const PAGE_DIR = process.env.ZD_WEB_PAGE || path.join(ROOT, 'build', 'web', 'pag
 const DESIGN = { width: 394, height: 700 };
 
 // Page sizes the game must play at: a phone held upright and a desktop window.
+// The design size at one pixel a point is the cheapest to draw in software,
+// for the tests that are about something else.
 const VIEWPORTS = {
   phone: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
   desktop: { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false },
 };
+const DESIGN_VIEWPORT = { width: 394, height: 700, deviceScaleFactor: 1 };
 
 // Missing page: 77, which CTest reports as skipped unless the run requires it.
 function requirePage() {
@@ -178,6 +181,6 @@ async function readGuides(page, fromSeconds, untilSeconds) {
 }
 
 module.exports = {
-  ROOT, PAGE_DIR, DESIGN, VIEWPORTS, requirePage, tempDir, servePage, launch, openGame, waitFor, gameTime,
+  ROOT, PAGE_DIR, DESIGN, VIEWPORTS, DESIGN_VIEWPORT, requirePage, tempDir, servePage, launch, openGame, waitFor, gameTime,
   waitGameTime, tap, records, summary, kills, waitSynced, hide, playIntoBattle, readGuides, waitForLine,
 };

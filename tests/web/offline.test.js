@@ -11,7 +11,7 @@ test('after a first visit the page opens and plays offline', { timeout: 240000 }
   const server = await h.servePage();
   const browser = await h.launch(h.tempDir('offline'));
   try {
-    let page = await h.openGame(browser, `${server.url}?seed=2&clock=1800000000&speed=2`, h.VIEWPORTS.phone);
+    let page = await h.openGame(browser, `${server.url}?seed=2&clock=1800000000&speed=2`, h.DESIGN_VIEWPORT);
     await page.evaluate(() => navigator.serviceWorker.ready);
     const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
     assert.equal(manifest.orientation, 'portrait');
@@ -23,7 +23,7 @@ test('after a first visit the page opens and plays offline', { timeout: 240000 }
     await offline.setOfflineMode(true);
     offline.consoleLines = [];
     offline.on('console', (m) => offline.consoleLines.push(m.text()));
-    await offline.setViewport(h.VIEWPORTS.phone);
+    await offline.setViewport(h.DESIGN_VIEWPORT);
     await offline.goto(`${server.url}?seed=2&clock=1800000000&speed=2`, { waitUntil: 'load', timeout: 60000 });
     await h.waitFor(offline, () => window.Module && Module.zdRunning, 'the game to start offline', 60000);
     await h.playIntoBattle(offline, 41);

@@ -33,8 +33,19 @@ for (const [name, viewport] of Object.entries(h.VIEWPORTS)) {
       const late = h.kills(await h.summary(page));
       assert.ok(early > 0, `no zombie fell by 45 s (${await h.summary(page)})`);
       assert.ok(late > early, `kills stood still: ${early} at 45 s, ${late} at 60 s`);
-      const scene = await page.evaluate(() => Module.UTF8ToString(Module._zd_web_scene()));
-      assert.match(scene, /^  Game /m, 'the battle scene runs');
+      const scene = () => page.evaluate(() => Module.UTF8ToString(Module._zd_web_scene()));
+      assert.match(await scene(), /^  Game /m, 'the battle scene runs');
+
+      // Escape and the browser's back are the back key: the pause popup opens
+      // and closes again.
+      const pausePopup = /picture="Setting_Pause_Bg.png"/;
+      await page.keyboard.press('Escape');
+      await h.waitFor(page, (re) => new RegExp(re).test(Module.UTF8ToString(Module._zd_web_scene())),
+                      'the pause popup', 10000, pausePopup.source);
+      await page.goBack();
+      await h.waitFor(page, (re) => !new RegExp(re).test(Module.UTF8ToString(Module._zd_web_scene())),
+                      'the pause popup to close', 10000, pausePopup.source);
+      assert.equal(await page.evaluate(() => location.pathname), '/', 'the page stays');
     } finally {
       await browser.close();
       server.stop();

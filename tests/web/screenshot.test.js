@@ -46,7 +46,7 @@ for (const seconds of [12, 36]) {
     try {
       const query = new URLSearchParams({ ...OPTIONS, script: 'moment.txt', 'no-sw': '' });
       const page = await h.openGame(browser, `${server.url}?${query}`,
-                                    { width: h.DESIGN.width, height: h.DESIGN.height, deviceScaleFactor: 1 });
+                                    h.DESIGN_VIEWPORT);
       await h.waitFor(page, () => FS.analyzePath('/moment.png').exists, 'the page\'s screenshot', 120000);
       const shot = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/moment.png'))));
       fs.writeFileSync(path.join(work, 'page.png'), shot);

@@ -46,7 +46,7 @@ test('the page gets the time and a gift once from the server', { timeout: 240000
   const browser = await h.launch(h.tempDir('server-profile'));
   try {
     const url = `${pageServer.url}?seed=4&clock=1800000000&no-sw&server=${encodeURIComponent(game.url)}`;
-    const page = await h.openGame(browser, url, h.VIEWPORTS.phone);
+    const page = await h.openGame(browser, url, h.DESIGN_VIEWPORT);
     const timeReplies = () => game.log.filter((l) => /GetServerTime/.test(l)).length;
     await h.waitGameTime(page, 3);
     assert.ok(timeReplies() >= 1, `no time request reached the server:\n${game.log.join('\n')}`);

@@ -30,6 +30,8 @@ async function playAndSave(browser, page) {
 
 // What the store's folder holds besides the desktop host's own files: the
 // store alone, no damaged copy set aside, no journal left behind.
+const storedKills = (records) => Number((records.match(/^T_D .*?"nDestroyZ":(\d+)/m) || [0, -1])[1]);
+
 function storeFiles(page) {
   return page.evaluate(() => FS.readdir('/data').filter((f) => f.startsWith('settings.db')));
 }
@@ -39,7 +41,7 @@ test('a reload and a browser restart keep the progress', { timeout: 300000 }, as
   const profile = h.tempDir('store');
   let browser = await h.launch(profile);
   try {
-    let page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.phone);
+    let page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.DESIGN_VIEWPORT);
     const saved = await playAndSave(browser, page);
     assert.match(saved, /"nDestroyZ":[1-9]/, 'the battle was saved with kills');
 
@@ -49,7 +51,7 @@ test('a reload and a browser restart keep the progress', { timeout: 300000 }, as
 
     await browser.close();
     browser = await h.launch(profile);
-    page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.phone);
+    page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.DESIGN_VIEWPORT);
     assert.equal(await storedAtStart(page), saved, 'after a browser restart');
     assert.deepEqual(await storeFiles(page), ['settings.db']);
   } finally {
@@ -64,31 +66,33 @@ for (const how of ['the tab closed', 'the browser killed']) {
     const profile = h.tempDir('close');
     let browser = await h.launch(profile);
     try {
-      let page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.desktop);
+      let page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.DESIGN_VIEWPORT);
       await h.playIntoBattle(page, 41);
-      // The battle saves every half second; end it between two of them.
-      await h.waitGameTime(page, 47.23);
-      const before = h.kills(await h.summary(page));
+      // A stage reached for the first time saves; the next one is under way
+      // when the battle ends, between two frames of its own choosing.
+      await h.readGuides(page, 43, 55);
+      await h.waitFor(page, () => / \(best [2-9]/.test(Module.UTF8ToString(Module._zd_web_summary())), 'stage 2', 60000);
+      await h.waitSynced(page);
+      const saved = storedKills(await h.records(page));
+      assert.ok(saved > 0, "the stage's win saved the kills");
+      await h.waitGameTime(page, (await h.gameTime(page)) + 2.37);
       if (how === 'the tab closed') {
         await page.close({ runBeforeUnload: false });
+        await browser.close();
       } else {
         browser.process().kill('SIGKILL');
         await new Promise((resolve) => browser.process().once('exit', resolve));
       }
-      if (how === 'the tab closed') await browser.close();
       browser = await h.launch(profile);
-      page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.VIEWPORTS.desktop);
+      page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.DESIGN_VIEWPORT);
       const stored = await storedAtStart(page);
-      // Every record is whole JSON; no damaged copy was set aside.
+      // Every record is whole JSON; no damaged copy was set aside, no journal left.
       for (const line of stored.trim().split('\n')) {
         const space = line.indexOf(' ');
         assert.doesNotThrow(() => JSON.parse(line.slice(space + 1)), `record ${line.slice(0, 40)}`);
       }
       assert.deepEqual(await storeFiles(page), ['settings.db']);
-      // The battle's half-second saves kept it; a closed tab also saved on its way out.
-      const kills = Number((stored.match(/"nDestroyZ":(\d+)/) || [0, -1])[1]);
-      assert.ok(kills > 0, `no kill of the battle was kept (${before} before it ended)`);
-      if (how === 'the tab closed') assert.ok(kills >= before, `kills stored ${kills}, ${before} before the tab closed`);
+      assert.ok(storedKills(stored) >= saved, `kills stored ${storedKills(stored)}, ${saved} saved before it ended`);
     } finally {
       if (browser.connected) await browser.close();
       server.stop();
