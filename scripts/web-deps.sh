@@ -189,9 +189,11 @@ build_sdl2_image() {
 }
 
 build_sdl2_mixer() {
+  # The page's sounds are Ogg Vorbis; stb_vorbis ships inside SDL_mixer's own
+  # sources, so no libvorbis. WAV stays for anything not yet converted.
   cmake_lib libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
   write_pc SDL2_mixer libsdl2-mixer sdl2
 }
 
