@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Checks a folder made by pack-assets.sh against assets/: check_pack.py OUT_DIR
+"""Checks a folder made by pack-assets.sh against assets/: check_pack.py OUT_DIR SOUND_COMPARE
 
 - every file of assets/ the page ships (pack_assets.shipped) has its counterpart: a PNG of the same
-  size in pixels, a WAV with the same samples (a stereo file with two equal
-  channels may have become mono), any other file the same bytes (fonts/fonts.json
-  aside);
+  size in pixels; for a sound either a WAV with the same samples or, in its
+  place, <stem>.ogg, Ogg Vorbis that decodes to the same number of samples with
+  band levels within pack_assets.BAND_LIMIT_DB (SOUND_COMPARE is the built
+  sound_compare.cpp), a stereo original with two equal channels taken as mono;
+  any other file the same bytes (fonts/fonts.json aside);
 - fonts/fonts.json maps the same names, each to a font file inside the folder;
 - each packed font has every character the game can show (game_chars.py) that
   its full font has, with the same advance, and keeps the full font's hinting.
@@ -14,13 +16,14 @@ import json
 import pathlib
 import struct
 import sys
+import tempfile
 import wave
 
 from fontTools.ttLib import TTFont
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from game_chars import game_chars  # noqa: E402
-from pack_assets import shipped, split_stereo  # noqa: E402
+from pack_assets import compare_sounds, decode_ogg, fold_wav, shipped, split_stereo, unlike  # noqa: E402
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 SRC = REPO / "assets"
@@ -52,10 +55,18 @@ def same_sound(src, dst):
     return left == right and packed == left
 
 
-def check_files(out, faults):
+def check_files(out, compare_tool, faults):
+    encoded = []
     for src in sorted(p for p in SRC.rglob("*") if p.is_file() and shipped(p.relative_to(SRC))):
         rel = src.relative_to(SRC)
         dst = out / rel
+        if src.suffix == ".wav":
+            ogg = dst.with_suffix(".ogg")
+            if dst.is_file() and ogg.is_file():
+                faults.append(f"{rel}: packed twice, as WAV and as {ogg.name} (the player takes the WAV)")
+            elif ogg.is_file():
+                encoded.append((rel, src, ogg))
+                continue
         if not dst.is_file():
             faults.append(f"{rel}: missing")
         elif src.suffix == ".png":
@@ -69,6 +80,31 @@ def check_files(out, faults):
                 faults.append(f"{rel}: not a readable WAV ({e or type(e).__name__})")
         elif rel != pathlib.Path("fonts/fonts.json") and dst.read_bytes() != src.read_bytes():
             faults.append(f"{rel}: differs from the original")
+    check_encoded(encoded, compare_tool, faults)
+
+
+def check_encoded(encoded, compare_tool, faults):
+    """Each (rel, original, packed .ogg) decodes to what pack-assets.sh let through."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pairs = []
+        for i, (rel, src, ogg) in enumerate(encoded):
+            name = f"{ogg.stem}.{i}.wav"
+            original, decoded = pathlib.Path(tmp, "orig-" + name), pathlib.Path(tmp, "dec-" + name)
+            if ogg.read_bytes()[:4] != b"OggS":
+                faults.append(f"{rel}: {ogg.name} is not Ogg")
+                continue
+            try:
+                fold_wav(src, original)
+                decode_ogg(ogg, decoded)
+            except (wave.Error, EOFError, ValueError) as e:
+                faults.append(f"{rel}: {ogg.name} does not decode ({e or type(e).__name__})")
+                continue
+            pairs.append((rel, ogg, original, decoded))
+        rows = compare_sounds(compare_tool, [(a, b) for _, _, a, b in pairs]) if pairs else []
+        for (rel, ogg, _, _), row in zip(pairs, rows):
+            why = unlike(row)
+            if why:
+                faults.append(f"{rel}: {ogg.name} {why}")
 
 
 def check_fonts(out, faults):
@@ -122,11 +158,11 @@ def compare_font(rel, full, cut, chars, faults):
 
 
 def main(argv):
-    if len(argv) != 2 or not pathlib.Path(argv[1]).is_dir():
+    if len(argv) != 3 or not pathlib.Path(argv[1]).is_dir():
         sys.exit(__doc__)
     out = pathlib.Path(argv[1])
     faults = []
-    check_files(out, faults)
+    check_files(out, argv[2], faults)
     check_fonts(out, faults)
     for f in faults:
         print(f"check-pack: {f}")

@@ -6,8 +6,14 @@
 #   - each picture as a palette PNG where that stays within MAX_DIFF per channel
 #     and MEAN_DIFF on average of the original (png_compare.cpp says how it
 #     measures) and is smaller, else the original losslessly recompressed;
-#   - sounds as they are (WAV is the page's only codec), a stereo file with two
-#     equal channels as mono;
+#   - each sound as Ogg Vorbis at OGG_QUALITY, sounds/<stem>.ogg, where it
+#     decodes to the same length and band levels as the original
+#     (sound_compare.cpp says how it measures) and is a tenth smaller or more,
+#     else the WAV (the short clicks: Vorbis headers alone outweigh them); a
+#     stereo file with two equal channels becomes mono first. The game asks for
+#     "<stem>.wav" or "<stem>.mp3"; the player looks for <stem>.ogg when that
+#     file is missing. SDL_mixer decodes Ogg by content for effects but by the
+#     name's extension for music, so Ogg data under a .wav name would not do;
 #   - everything else copied, but the READMEs and the desktop's app icons.
 # Usage: tools/web/pack-assets.sh OUT_DIR
 set -euo pipefail
@@ -18,6 +24,10 @@ set -euo pipefail
 # can be tried with PACK_MAX_DIFF and PACK_MEAN_DIFF.
 MAX_DIFF=${PACK_MAX_DIFF:-8}
 MEAN_DIFF=${PACK_MEAN_DIFF:-1}
+# 7 keeps every sound's band levels within 0.42 dB of the original's; 6 lets a
+# hiss drift to 0.69, past the half decibel a listener can tell. PACK_OGG_QUALITY
+# tries another (-1..10).
+OGG_QUALITY=${PACK_OGG_QUALITY:-7}
 
 [ $# -eq 1 ] || { echo "usage: $0 OUT_DIR" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +38,7 @@ out=$1
 # The measuring tools run here, so they are built for this machine even inside
 # the browser build, whose compiler and pkg-config folders are WebAssembly's.
 cc=${PACK_CXX:-c++}
-for tool in pyftsubset pngquant optipng pkg-config "$cc"; do
+for tool in pyftsubset pngquant optipng oggenc oggdec pkg-config "$cc"; do
   command -v "$tool" >/dev/null || { echo "pack: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 # Debian's python3 carries fontTools; another python3 first on PATH may not.
@@ -50,6 +60,7 @@ native_flags() { env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u PKG_CONFIG_SYSRO
 "$cc" -std=c++17 -O2 -Wall -Wextra -Werror "$here/png_compare.cpp" -o "$work/png_compare" $(native_flags libpng)
 # shellcheck disable=SC2046
 "$cc" -std=c++17 -O2 -Wall -Wextra -Werror "$here/font_compare.cpp" -o "$work/font_compare" $(native_flags freetype2)
+"$cc" -std=c++17 -O2 -Wall -Wextra -Werror "$here/sound_compare.cpp" -o "$work/sound_compare"
 
 find "$out" -mindepth 1 -delete
 "$py" "$here/pack_assets.py" copy "$src" "$out"
@@ -68,7 +79,7 @@ while IFS=$'\t' read -r full packed; do
 done <"$work/fonts.txt"
 
 echo "== sounds"
-"$py" "$here/pack_assets.py" sounds "$src" "$out"
+"$py" "$here/pack_assets.py" sounds "$src" "$out" "$work" "$OGG_QUALITY" "$work/sound_compare"
 
 echo "== pictures"
 (cd "$out" && find . -name '*.png' -type f | sed 's|^\./||' | sort) >"$work/pictures.txt"

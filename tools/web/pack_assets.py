@@ -3,7 +3,7 @@
 
   pack_assets.py copy SRC OUT                  copy the files the page ships, as they are
   pack_assets.py fonts SRC OUT CHARS_FILE      cut the mapped fonts, write OUT/fonts/fonts.json
-  pack_assets.py sounds SRC OUT                copy the sounds, folding twin-channel stereo to mono
+  pack_assets.py sounds SRC OUT WORK QUALITY COMPARE   each sound as Ogg Vorbis where it sounds the same
   pack_assets.py pictures COMPARE_OUTPUT MAX MEAN   choose per picture; prints "keep-lossy PATH"
   pack_assets.py summary SRC OUT               bytes before and after, raw and gzip -9
 """
@@ -87,15 +87,99 @@ def fold_wav(source, dest):
     return None
 
 
-def pack_sounds(src, out):
-    kept = 0
-    for path in sorted((src / "sounds").glob("*.wav")):
-        note = fold_wav(path, out / "sounds" / path.name)
-        if note:
-            print(f"sounds/{path.name}: {note}")
+# How far a decoded sound's band levels may be from the original's in any
+# frame (sound_compare.cpp): half a decibel is about the smallest change of
+# level a listener tells apart, in noise as in tones.
+BAND_LIMIT_DB = 0.5
+
+
+def decode_ogg(ogg, wav):
+    """The reference decoder's samples (the page's stb_vorbis matches them within 2 of 65535).
+    Raises ValueError with oggdec's complaint when it cannot."""
+    run = subprocess.run(["oggdec", "--quiet", "-o", str(wav), str(ogg)], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise ValueError(f"oggdec: {run.stderr.strip() or run.returncode}")
+
+
+def compare_sounds(tool, pairs):
+    """sound_compare's figures for (original, candidate) WAV pairs, in order; None for a pair it
+    could not read."""
+    text = "".join(f"{a}\t{b}\n" for a, b in pairs)
+    lines = subprocess.run([tool], input=text, capture_output=True, text=True).stdout.splitlines()
+    rows = []
+    for line in lines:
+        fields = line.split("\t")
+        if fields[0] == "error":
+            rows.append(None)
         else:
-            kept += 1
-    print(f"sounds: {kept} files kept as they are")
+            rows.append({"samples": int(fields[0]), "decoded": int(fields[1]), "snr": float(fields[2]),
+                         "peak": int(fields[3]), "bands": float(fields[4])})
+    if len(rows) != len(pairs):
+        sys.exit(f"pack: {tool} answered {len(rows)} of {len(pairs)} pairs")
+    return rows
+
+
+def unlike(row):
+    """Why a decoded sound does not pass for its original, or None: the same length to the
+    sample (the game may time things by a sound) and band levels within BAND_LIMIT_DB."""
+    if row is None:
+        return "not comparable (sound_compare reads 16-bit mono WAV)"
+    if row["decoded"] != row["samples"]:
+        return f"{row['decoded']} samples, the original {row['samples']}"
+    if row["bands"] > BAND_LIMIT_DB:
+        return f"band levels {row['bands']:.2f} dB off (limit {BAND_LIMIT_DB})"
+    return None
+
+
+def pack_sounds(src, out, work, quality, tool):
+    """Each sound becomes sounds/<stem>.ogg, Ogg Vorbis at QUALITY, where it decodes to the same
+    length and band levels and is a tenth smaller or more under gzip; otherwise it stays a WAV."""
+    dirs = {k: work / "sounds" / k for k in ("wav", "ogg", "dec")}
+    for d in dirs.values():
+        d.mkdir(parents=True, exist_ok=True)
+    names = [p.name for p in sorted((src / "sounds").glob("*.wav"))]
+    for name in names:
+        note = fold_wav(src / "sounds" / name, dirs["wav"] / name)
+        if note:
+            print(f"sounds/{name}: {note}")
+        ogg = dirs["ogg"] / (pathlib.Path(name).stem + ".ogg")
+        # A fixed stream serial keeps the package the same from build to build.
+        subprocess.run(["oggenc", "--quiet", "-q", str(quality), "--serial", "1", "-o", str(ogg),
+                        str(dirs["wav"] / name)], check=True)
+        decode_ogg(ogg, dirs["dec"] / name)
+    rows = compare_sounds(tool, [(dirs["wav"] / n, dirs["dec"] / n) for n in names])
+
+    print(f"{'sound':16} {'ms':>7} {'Ogg ms':>7} {'SNR dB':>7} {'peak':>6} {'bands dB':>8} "
+          f"{'WAV gz':>7} {'Ogg gz':>7}  packed as")
+    as_ogg = []
+    for name, row in zip(names, rows):
+        wav = dirs["wav"] / name
+        ogg = dirs["ogg"] / (pathlib.Path(name).stem + ".ogg")
+        wav_gz, ogg_gz = gz_size(wav.read_bytes()), gz_size(ogg.read_bytes())
+        # Lossy only where it pays: a click's Vorbis headers alone weigh as much as its WAV.
+        why = unlike(row) or (None if ogg_gz <= 0.9 * wav_gz else "Ogg saves under a tenth")
+        if why:
+            shutil.copyfile(wav, out / "sounds" / name)
+        else:
+            (out / "sounds" / name).unlink()  # the copy step's
+            shutil.copyfile(ogg, out / "sounds" / ogg.name)
+            as_ogg.append((name, row))
+        if row is None:
+            print(f"{name:16} {'':>7} {'':>7} {'':>7} {'':>6} {'':>8} {wav_gz:7} {ogg_gz:7}  WAV: {why}")
+            continue
+        with wave.open(str(wav), "rb") as w:
+            rate = w.getframerate()
+        ms = lambda n: f"{1000 * n / rate:7.1f}"  # noqa: E731
+        print(f"{name:16} {ms(row['samples'])} {ms(row['decoded'])} {row['snr']:7.1f} {row['peak']:6} "
+              f"{row['bands']:8.2f} {wav_gz:7} {ogg_gz:7}  " + (f"WAV: {why}" if why else "Ogg"))
+    print(f"sounds: {len(as_ogg)} as Ogg Vorbis at quality {quality}, {len(names) - len(as_ogg)} as WAV")
+    if as_ogg:
+        lo = min(as_ogg, key=lambda r: r[1]["snr"])
+        hi = max(as_ogg, key=lambda r: r[1]["snr"])
+        print(f"Ogg: SNR {lo[1]['snr']:.1f} dB ({lo[0]}) to {hi[1]['snr']:.1f} dB ({hi[0]}), "
+              f"largest sample difference {max(r['peak'] for _, r in as_ogg)}, "
+              f"band levels within {max(r['bands'] for _, r in as_ogg):.2f} dB (limit {BAND_LIMIT_DB}), "
+              "lengths to the sample")
 
 
 def choose_pictures(compare_output, max_limit, mean_limit):
@@ -128,10 +212,11 @@ def summary(src, out):
     fonts = json.loads((src / "fonts" / "fonts.json").read_text(encoding="utf-8"))
     rows = [
         ("pictures", [p for p in shipped_src if p.suffix == ".png"], [p for p in files(out) if p.suffix == ".png"]),
-        ("sounds", [p for p in shipped_src if p.suffix == ".wav"], [p for p in files(out) if p.suffix == ".wav"]),
+        ("sounds", [p for p in shipped_src if p.suffix == ".wav"],
+         [p for p in files(out) if p.suffix in (".wav", ".ogg")]),
         ("fonts", [pathlib.Path(p) for p in sorted(set(fonts.values()))], sorted((out / "fonts").glob("*.ttf"))),
     ]
-    kinds = (".png", ".wav", ".ttf")
+    kinds = (".png", ".wav", ".ogg", ".ttf")
     rows.append(("other", [p for p in shipped_src if p.suffix not in kinds],
                  [p for p in files(out) if p.suffix not in kinds]))
 
@@ -158,8 +243,8 @@ def main(argv):
         copy_tree(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
     elif cmd == "fonts" and len(argv) == 5:
         pack_fonts(pathlib.Path(argv[2]), pathlib.Path(argv[3]), argv[4])
-    elif cmd == "sounds" and len(argv) == 4:
-        pack_sounds(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
+    elif cmd == "sounds" and len(argv) == 7:
+        pack_sounds(pathlib.Path(argv[2]), pathlib.Path(argv[3]), pathlib.Path(argv[4]), argv[5], argv[6])
     elif cmd == "pictures" and len(argv) == 5:
         choose_pictures(argv[2], int(argv[3]), float(argv[4]))
     elif cmd == "summary" and len(argv) == 4:

@@ -13,9 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
+
+#include "compare_pairs.h"
 
 namespace {
 
@@ -46,19 +47,12 @@ int premultiplied(int colour, int alpha) { return (colour * alpha + 127) / 255; 
 }  // namespace
 
 int main() {
-    std::string line;
-    int failures = 0;
-    while (std::getline(std::cin, line)) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        const std::string a = line.substr(0, tab);
-        const std::string b = line.substr(tab + 1);
+    return forEachPair([](const std::string& a, const std::string& b) {
         Rgba x;
         Rgba y;
         if (!readRgba(a, &x) || !readRgba(b, &y) || x.width != y.width || x.height != y.height) {
             std::printf("error\terror\t%s\t%s\n", a.c_str(), b.c_str());
-            ++failures;
-            continue;
+            return false;
         }
         int maxDiff = 0;
         double sum = 0.0;
@@ -79,6 +73,6 @@ int main() {
         }
         const double mean = visible ? sum / (4.0 * static_cast<double>(visible)) : 0.0;
         std::printf("%d\t%.3f\t%s\t%s\n", maxDiff, mean, a.c_str(), b.c_str());
-    }
-    return failures ? 1 : 0;
+        return true;
+    });
 }
