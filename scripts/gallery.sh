@@ -61,4 +61,24 @@ for script in scripts/gallery/*.txt; do
         done
     } >>"$index"
 done
+# The browser page at a phone's size, when it is built (scripts/web.sh
+# --build-only) and puppeteer-core is there (tests/web/install.sh).
+if [[ -f build/web/page/index.html && -d tests/web/node_modules/puppeteer-core ]]; then
+    echo "gallery: browser page"
+    node tests/web/gallery.js "$out" >/dev/null
+    {
+        echo
+        echo "## Browser page"
+        echo
+        echo "The page in headless Chromium at a phone's size (390 x 844 CSS pixels, pixel"
+        echo "ratio 3): a first launch in English (the story) and in Korean (the consent"
+        echo "panel), and the battle of the first session in each."
+        echo
+        for shot in web_phone_story_en.png web_phone_battle_en.png web_phone_consent_ko.png web_phone_battle_ko.png; do
+            echo "<img src=\"$shot\" width=\"195\" alt=\"$shot\" title=\"$shot\">"
+        done
+    } >>"$index"
+else
+    echo "gallery: the browser page is not built; its pictures are left out"
+fi
 echo "gallery: $(ls "$out"/*.png | wc -l) pictures in docs/gallery/"

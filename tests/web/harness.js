@@ -180,7 +180,20 @@ async function readGuides(page, fromSeconds, untilSeconds) {
   }
 }
 
+const scene = (page) => page.evaluate(() => Module.UTF8ToString(Module._zd_web_scene()));
+// A guide window: the dark cover the battle puts over itself while one is read.
+const GUIDE = /^    Sprite tag=6 z=9000 /m;
+
+// Reads every guide still open (bounded: a guide may lead to the next).
+async function closeOpenGuides(page) {
+  for (let i = 0; i < 12 && GUIDE.test(await scene(page)); i++) {
+    await tap(page, 312, 306);
+    await waitGameTime(page, (await gameTime(page)) + 1.5);
+  }
+  if (GUIDE.test(await scene(page))) throw new Error('a guide window stays open');
+}
+
 module.exports = {
   ROOT, PAGE_DIR, DESIGN, VIEWPORTS, DESIGN_VIEWPORT, requirePage, tempDir, servePage, launch, openGame, waitFor, gameTime,
-  waitGameTime, tap, records, summary, kills, waitSynced, hide, playIntoBattle, readGuides, waitForLine,
+  waitGameTime, tap, records, summary, kills, waitSynced, hide, playIntoBattle, readGuides, closeOpenGuides, scene, waitForLine,
 };

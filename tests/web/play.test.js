@@ -33,18 +33,22 @@ for (const [name, viewport] of Object.entries(h.VIEWPORTS)) {
       const late = h.kills(await h.summary(page));
       assert.ok(early > 0, `no zombie fell by 45 s (${await h.summary(page)})`);
       assert.ok(late > early, `kills stood still: ${early} at 45 s, ${late} at 60 s`);
-      const scene = () => page.evaluate(() => Module.UTF8ToString(Module._zd_web_scene()));
-      assert.match(await scene(), /^  Game /m, 'the battle scene runs');
+      assert.match(await h.scene(page), /^  Game /m, 'the battle scene runs');
 
       // Escape and the browser's back are the back key: the pause popup opens
-      // and closes again.
-      const pausePopup = /picture="Setting_Pause_Bg.png"/;
-      await page.keyboard.press('Escape');
-      await h.waitFor(page, (re) => new RegExp(re).test(Module.UTF8ToString(Module._zd_web_scene())),
-                      'the pause popup', 10000, pausePopup.source);
+      // and closes again. A guide that opens just then takes the key first.
+      const paused = async () => /picture="Setting_Pause_Bg.png"/.test(await h.scene(page));
+      let opened = false;
+      for (let i = 0; i < 3 && !opened; i++) {
+        await h.closeOpenGuides(page);
+        await page.keyboard.press('Escape');
+        await h.waitGameTime(page, (await h.gameTime(page)) + 1);
+        opened = await paused();
+      }
+      assert.ok(opened, 'Escape opens the pause popup');
       await page.goBack();
-      await h.waitFor(page, (re) => !new RegExp(re).test(Module.UTF8ToString(Module._zd_web_scene())),
-                      'the pause popup to close', 10000, pausePopup.source);
+      await h.waitGameTime(page, (await h.gameTime(page)) + 1);
+      assert.ok(!(await paused()), "the browser's back closes it");
       assert.equal(await page.evaluate(() => location.pathname), '/', 'the page stays');
     } finally {
       await browser.close();
