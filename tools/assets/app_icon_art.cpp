@@ -43,14 +43,6 @@ void FillWithRim(cairo_t* cr, uint32_t fill, uint32_t rim, double rimWidth) {
     cairo_set_line_width(cr, rimWidth);
     cairo_stroke(cr);
 }
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 void Circle(cairo_t* cr, double cx, double cy, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
@@ -68,7 +60,7 @@ struct Detail {
 void PaintBackground(cairo_t* cr, Shape shape) {
     cairo_new_path(cr);
     if (shape == Shape::Rounded) {
-        RoundRect(cr, 0, 0, kUnits, kUnits, kCorner);
+        zdart::RoundRectPath(cr, 0, 0, kUnits, kUnits, kCorner);
     } else {
         cairo_rectangle(cr, 0, 0, kUnits, kUnits);
     }
@@ -157,10 +149,10 @@ void PaintSword(cairo_t* cr, const Detail& d) {
     // A small icon's hilt is a pixel or two across: a full rim would hide its gold.
     const double hiltRim = d.fine ? rim : rim / 2;
     cairo_new_path(cr);
-    RoundRect(cr, guard - 56, -14, 56, 28, 8);  // grip
+    zdart::RoundRectPath(cr, guard - 56, -14, 56, 28, 8);  // grip
     FillWithRim(cr, kGrip, kRim, hiltRim);
     cairo_new_path(cr);
-    RoundRect(cr, guard - 13, -58, 26, 116, 11);  // guard
+    zdart::RoundRectPath(cr, guard - 13, -58, 26, 116, 11);  // guard
     FillWithRim(cr, kGold, kRim, hiltRim);
     cairo_new_path(cr);
     Circle(cr, guard - 57, 0, 13);  // pommel
@@ -185,7 +177,7 @@ void PaintZombie(cairo_t* cr, const Detail& d) {
     }
 
     cairo_new_path(cr);
-    RoundRect(cr, cx - w / 2, cy - h / 2, w, h, r);
+    zdart::RoundRectPath(cr, cx - w / 2, cy - h / 2, w, h, r);
     cairo_pattern_t* skin = cairo_pattern_create_linear(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
     Stop(skin, 0.45, kSkin, 1);
     Stop(skin, 1, kSkinShade, 1);

@@ -136,15 +136,7 @@ struct Painter {
         cairo_set_line_width(cr, width);
         cairo_stroke(cr);
     }
-    void RoundRect(double x, double y, double rw, double rh, double r) {
-        r = std::min({r, rw / 2, rh / 2});
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, x + rw - r, y + r, r, -kPi / 2, 0);
-        cairo_arc(cr, x + rw - r, y + rh - r, r, 0, kPi / 2);
-        cairo_arc(cr, x + r, y + rh - r, r, kPi / 2, kPi);
-        cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-        cairo_close_path(cr);
-    }
+    void RoundRect(double x, double y, double rw, double rh, double r) { RoundRectPath(cr, x, y, rw, rh, r); }
     void Ellipse(double cx, double cy, double rx, double ry) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
@@ -1827,6 +1819,16 @@ Image Draw(const Entry& entry) {
     }
     cairo_surface_destroy(surface);
     return image;
+}
+
+void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
 }
 
 bool WritePng(const Image& image, const std::string& path) {

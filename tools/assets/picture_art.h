@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _cairo cairo_t;
+
 namespace zdart {
 
 constexpr int kPixelsPerPoint = 2;
@@ -33,5 +35,8 @@ Image Draw(const Entry& entry);
 bool WritePng(const Image& image, const std::string& path);
 // False when the file is missing or not a PNG.
 bool ReadPng(const std::string& path, Image* out);
+
+// A rectangle with rounded corners as a new sub-path (the radius at most half a side).
+void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
 
 }  // namespace zdart
