@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
@@ -101,6 +102,14 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     return EM_FALSE;
 }
 
+// One of the session's dumps as lines of text, kept in *text for the page to read.
+const char* Joined(std::vector<std::string> (GameSession::*dump)() const, std::string* text) {
+    text->clear();
+    if (gPage == nullptr || !gPage->window) return text->c_str();
+    for (const std::string& line : (gPage->window->Session().*dump)()) *text += line + "\n";
+    return text->c_str();
+}
+
 }  // namespace
 
 extern "C" {
@@ -115,10 +124,7 @@ EMSCRIPTEN_KEEPALIVE void zd_web_hide() { Hide(); }
 
 EMSCRIPTEN_KEEPALIVE const char* zd_web_records() {
     static std::string text;
-    text.clear();
-    if (gPage == nullptr || !gPage->window) return text.c_str();
-    for (const std::string& line : gPage->window->Session().DumpRecords()) text += line + "\n";
-    return text.c_str();
+    return Joined(&GameSession::DumpRecords, &text);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zd_web_summary() {
@@ -129,10 +135,7 @@ EMSCRIPTEN_KEEPALIVE const char* zd_web_summary() {
 
 EMSCRIPTEN_KEEPALIVE const char* zd_web_scene() {
     static std::string text;
-    text.clear();
-    if (gPage == nullptr || !gPage->window) return text.c_str();
-    for (const std::string& line : gPage->window->Session().DumpScene()) text += line + "\n";
-    return text.c_str();
+    return Joined(&GameSession::DumpScene, &text);
 }
 
 EMSCRIPTEN_KEEPALIVE double zd_web_game_time() {
