@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "apps/zombie-defence/game_session.h"
@@ -22,6 +25,7 @@
 
 namespace {
 
+constexpr const char* kAssets = "/assets";
 constexpr const char* kPageFont = "/assets/fonts/NanumGothic.ttf";
 constexpr double kDesignWidth = 394.0;
 constexpr double kDesignHeight = 700.0;
@@ -52,6 +56,26 @@ void FitCanvas() {
     SDL_SetWindowSize(gPage->window->Window(), w, h);
     // SDL leaves the element's size to the page once it has been styled.
     emscripten_set_element_css_size("#canvas", w, h);
+}
+
+// The packed folder holds one copy of each set of identical files, to keep the
+// download small; aliases.txt names the others ("PATH<TAB>KEPT"), and a link
+// for each lets every name the game asks for open as before.
+void LinkAliases() {
+    namespace fs = std::filesystem;
+    const fs::path root = kAssets;
+    std::ifstream list(root / "aliases.txt");
+    std::string line;
+    while (std::getline(list, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const fs::path path = root / line.substr(0, tab);
+        const fs::path kept = root / line.substr(tab + 1);
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        fs::create_symlink(kept.lexically_relative(path.parent_path()), path, error);
+        if (error) std::fprintf(stderr, "zombie-defence: cannot link %s: %s\n", path.c_str(), error.message().c_str());
+    }
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
@@ -159,6 +183,7 @@ int main(int argc, char** argv) {
         zd_game_ended(2);
         return 2;
     }
+    LinkAliases();
     // A page has no system fonts: the ones it ships stand in for them.
     eng::FontRegistry& fonts = eng::FontRegistry::getInstance();
     fonts.setSystemFontDirs({});

@@ -7,6 +7,8 @@
   band levels within pack_assets.BAND_LIMIT_DB (SOUND_COMPARE is the built
   sound_compare.cpp), a stereo original with two equal channels taken as mono;
   any other file the same bytes (fonts/fonts.json aside);
+- a file that aliases.txt lists as "PATH<TAB>KEPT" is checked as KEPT, which must be packed
+  (not itself an alias) and stand for an original with the same bytes as PATH's;
 - fonts/fonts.json maps the same names, each to a font file inside the folder;
 - each packed font has every character the game can show (game_chars.py) that
   its full font has, with the same advance, and keeps the full font's hinting.
@@ -23,7 +25,8 @@ from fontTools.ttLib import TTFont
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from game_chars import game_chars  # noqa: E402
-from pack_assets import compare_sounds, decode_ogg, fold_wav, shipped, split_stereo, unlike  # noqa: E402
+from pack_assets import (ALIASES, compare_sounds, decode_ogg, fold_wav, original_of, shipped,  # noqa: E402
+                         split_stereo, unlike)
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 SRC = REPO / "assets"
@@ -55,13 +58,55 @@ def same_sound(src, dst):
     return left == right and packed == left
 
 
+def inside(rel):
+    """Whether REL is a relative path that stays inside the folder."""
+    parts = pathlib.PurePosixPath(rel).parts if isinstance(rel, str) else ()
+    return bool(parts) and not rel.startswith("/") and ".." not in parts and "\\" not in rel
+
+
+def read_aliases(out, faults):
+    """aliases.txt as {PATH: KEPT}, each line checked; a faulty line is left out."""
+    aliases = {}
+    listed = out / ALIASES
+    if not listed.is_file():
+        return aliases
+    lines = listed.read_text(encoding="utf-8").splitlines()
+    for n, line in enumerate(lines, 1):
+        fields = line.split("\t")
+        if len(fields) != 2 or not all(inside(f) for f in fields):
+            faults.append(f"{ALIASES}:{n}: {line!r} is not PATH<TAB>KEPT inside the folder")
+            continue
+        path, kept = fields
+        if path in aliases:
+            faults.append(f"{ALIASES}:{n}: {path} listed twice")
+        aliases[path] = kept
+    for path, kept in sorted(aliases.items()):
+        original, kept_original = original_of(SRC, pathlib.Path(path)), original_of(SRC, pathlib.Path(kept))
+        if (out / path).exists():
+            faults.append(f"{path}: packed, and an alias of {kept} too")
+        elif kept in aliases or not (out / kept).is_file():
+            faults.append(f"{path}: its alias target {kept} is not packed")
+        elif original is None or kept_original is None:
+            faults.append(f"{path}: alias of {kept}, but not both stand for files of assets/")
+        elif original.read_bytes() != kept_original.read_bytes():
+            faults.append(f"{path}: alias of {kept}, whose original differs")
+    return aliases
+
+
 def check_files(out, compare_tool, faults):
+    aliases = read_aliases(out, faults)
+
+    def packed(rel):
+        """The file the page opens for REL: its own, or its alias target."""
+        kept = aliases.get(rel.as_posix())
+        return out / kept if kept is not None and not (out / rel).exists() else out / rel
+
     encoded = []
     for src in sorted(p for p in SRC.rglob("*") if p.is_file() and shipped(p.relative_to(SRC))):
         rel = src.relative_to(SRC)
-        dst = out / rel
+        dst = packed(rel)
         if src.suffix == ".wav":
-            ogg = dst.with_suffix(".ogg")
+            ogg = packed(rel.with_suffix(".ogg"))
             if dst.is_file() and ogg.is_file():
                 faults.append(f"{rel}: packed twice, as WAV and as {ogg.name} (the player takes the WAV)")
             elif ogg.is_file():
@@ -120,8 +165,7 @@ def check_fonts(out, faults):
     chars = game_chars(REPO)
     checked = {}
     for name, rel in sorted(packed_map.items()):
-        parts = pathlib.PurePosixPath(rel).parts if isinstance(rel, str) else ()
-        if not parts or rel.startswith("/") or ".." in parts or "\\" in rel:
+        if not inside(rel):
             faults.append(f"fonts.json: {name}: {rel!r} is not a path inside the folder")
             continue
         if not (out / rel).is_file():

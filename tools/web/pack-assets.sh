@@ -14,7 +14,10 @@
 #     "<stem>.wav" or "<stem>.mp3"; the player looks for <stem>.ogg when that
 #     file is missing. SDL_mixer decodes Ogg by content for effects but by the
 #     name's extension for music, so Ogg data under a .wav name would not do;
-#   - everything else copied, but the READMEs and the desktop's app icons.
+#   - everything else copied, but the READMEs and the desktop's app icons;
+#   - of each set of files that come out the same bytes from the same bytes,
+#     the first by path only: aliases.txt names each one left out and the one
+#     kept ("PATH<TAB>KEPT"), and the page links them back before it starts.
 # Usage: tools/web/pack-assets.sh OUT_DIR
 set -euo pipefail
 
@@ -115,5 +118,7 @@ echo "pictures: $lossy palette, $(($(wc -l <"$work/pictures.txt") - lossy)) loss
 awk -F'\t' '$1 != "error" { n++; m += $2; if ($1 > worst) worst = $1 }
   END { if (n) printf "palette versions: largest channel difference %d, mean difference %.3f on average\n", worst, m / n }' \
   "$work/compare.txt"
+echo "== identical files"
+"$py" "$here/pack_assets.py" aliases "$src" "$out"
 echo "== summary (bytes)"
 "$py" "$here/pack_assets.py" summary "$src" "$out"

@@ -5,9 +5,11 @@
   pack_assets.py fonts SRC OUT CHARS_FILE      cut the mapped fonts, write OUT/fonts/fonts.json
   pack_assets.py sounds SRC OUT WORK QUALITY COMPARE   each sound as Ogg Vorbis where it sounds the same
   pack_assets.py pictures COMPARE_OUTPUT MAX MEAN   choose per picture; prints "keep-lossy PATH"
+  pack_assets.py aliases SRC OUT               one file of each identical set, OUT/aliases.txt for the rest
   pack_assets.py summary SRC OUT               bytes before and after, raw and gzip -9
 """
 import gzip
+import hashlib
 import json
 import pathlib
 import shutil
@@ -198,6 +200,46 @@ def choose_pictures(compare_output, max_limit, mean_limit):
           + (f"; {unreadable} could not be compared" if unreadable else ""), file=sys.stderr)
 
 
+# In the packed folder's root: "PATH<TAB>KEPT" a line, paths relative to the
+# folder, for each file left out because KEPT holds the same bytes. The page
+# links each PATH to its KEPT before the game starts.
+ALIASES = "aliases.txt"
+
+
+def original_of(src, rel):
+    """The file of SRC that the packed file REL stands for (a sound packed as Ogg: its WAV),
+    or None when there is none (the fonts, the folder's own lists)."""
+    path = src / rel
+    if not path.is_file() and path.suffix == ".ogg":
+        path = path.with_suffix(".wav")
+    return path if path.is_file() and shipped(rel) else None
+
+
+def write_aliases(src, out):
+    """Of each set of packed files with the same bytes whose originals are the same bytes too,
+    keeps the first in path order and lists the others in OUT/ALIASES."""
+    def digest(path):
+        return hashlib.sha256(path.read_bytes()).digest()
+
+    sets = {}
+    for path in sorted((p for p in out.rglob("*") if p.is_file()), key=lambda p: p.relative_to(out).as_posix()):
+        rel = path.relative_to(out)
+        original = original_of(src, rel)
+        if original is not None:
+            sets.setdefault((digest(path), digest(original)), []).append(rel.as_posix())
+    lines = []
+    raw = gz = 0
+    for kept, *copies in sets.values():
+        for rel in copies:
+            data = (out / rel).read_bytes()
+            raw += len(data)
+            gz += gz_size(data)
+            (out / rel).unlink()
+            lines.append(f"{rel}\t{kept}\n")
+    (out / ALIASES).write_text("".join(sorted(lines)), encoding="utf-8")
+    print(f"{ALIASES}: {len(lines)} files the same as another, left out: {raw} bytes, {gz} under gzip -9")
+
+
 def gz_size(data):
     return len(gzip.compress(data, 9, mtime=0))
 
@@ -247,6 +289,8 @@ def main(argv):
         pack_sounds(pathlib.Path(argv[2]), pathlib.Path(argv[3]), pathlib.Path(argv[4]), argv[5], argv[6])
     elif cmd == "pictures" and len(argv) == 5:
         choose_pictures(argv[2], int(argv[3]), float(argv[4]))
+    elif cmd == "aliases" and len(argv) == 4:
+        write_aliases(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
     elif cmd == "summary" and len(argv) == 4:
         summary(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
     else:
