@@ -127,8 +127,28 @@ build_libpng() {
 }
 
 build_freetype() {
+  # The game's fonts are hinted TrueType outlines and nothing more. FreeType
+  # registers only the modules its ftmodule.h lists, and the static link leaves
+  # out the others' code: the PostScript, bitmap and compressed-font drivers,
+  # the SDF and SVG renderers. Autofit stays for a glyph a font does not hint,
+  # raster for monochrome text. The options off are for what none of the fonts
+  # has: variations, colour layers, SVG glyphs, BDF properties, WOFF, gzip, LZW.
+  local h="$CACHE/src/freetype/include/freetype/config" opt
+  cat >"$h/ftmodule.h" <<'EOF'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+EOF
+  for opt in FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_SVG \
+    TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_BDF; do
+    grep -q "^#define $opt\$" "$h/ftoption.h" || { echo "ftoption.h has no '#define $opt'"; return 1; }
+    sed -i "s|^#define $opt\$|/* #define $opt */|" "$h/ftoption.h"
+  done
   cmake_lib freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_PNG=ON
 }
 
 build_sqlite3() {
@@ -149,9 +169,17 @@ build_cjson() {
 }
 
 build_sdl2() {
-  # We build without pthreads, so SDL has no threads at all.
+  # We build without pthreads, so SDL has no threads at all. The page asks SDL
+  # for video, the renderer, audio, events and timers only: no controllers,
+  # sensors, power, locale, URLs or paths, nor the drivers that run only when
+  # named (dummy, offscreen, disk), nor YUV textures.
+  local off=() s
+  for s in JOYSTICK HAPTIC HIDAPI SENSOR POWER LOCALE MISC FILESYSTEM LOADSO DUMMYVIDEO OFFSCREEN \
+    DUMMYAUDIO DISKAUDIO; do
+    off+=("-DSDL_$s=OFF")
+  done
   cmake_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-    -DSDL_PTHREADS=OFF
+    -DSDL_PTHREADS=OFF "${off[@]}" -DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0
 }
 
 # write_pc NAME PACKAGE REQUIRES: the satellites install a .pc file only when
