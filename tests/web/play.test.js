@@ -8,12 +8,17 @@ const h = require('./harness');
 
 h.requirePage();
 
+// Chromium draws in software here: a phone's 1170 x 2532 pixels come a few
+// frames a second on two cores, so its game time runs faster, in whole frames
+// as ever.
+const SPEED = { phone: 6, desktop: 2 };
+
 for (const [name, viewport] of Object.entries(h.VIEWPORTS)) {
-  test(`the first session plays on a ${name}`, { timeout: 240000 }, async () => {
+  test(`the first session plays on a ${name}`, { timeout: 420000 }, async () => {
     const server = await h.servePage();
     const browser = await h.launch(h.tempDir('play'));
     try {
-      const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&speed=2&no-sw`, viewport);
+      const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&speed=${SPEED[name]}&no-sw`, viewport);
       // The canvas fills the viewport at the game's aspect, at the device's pixels.
       const canvas = await page.evaluate(() => {
         const c = document.getElementById('canvas');
