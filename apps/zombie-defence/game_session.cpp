@@ -154,12 +154,12 @@ bool GameSession::openStore(std::string* error) {
     return true;
 }
 
-void GameSession::stepFrame() {
+void GameSession::stepFrame(bool draw) {
     if (!started_) return;
     noticeView_.update(host_->notice());
     // Headless runs repeat: a reply lands at the start of the frame after its request.
     if (options_.headless) eng::HttpClient::instance().finishPending();
-    eng::Director::getInstance()->step(kFrameSeconds);
+    eng::Director::getInstance()->step(kFrameSeconds, draw);
     host_->update(kFrameSeconds);
     eng::Clock::advance(kFrameSeconds);
     ++frames_;

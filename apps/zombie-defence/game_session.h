@@ -87,7 +87,9 @@ public:
 
     // One 1/60 s frame: the host's notice is put on the scene, the director
     // steps, the host updates, the wall clock moves with game time.
-    void stepFrame();
+    // draw false: the frame is not drawn (a front end catching up draws only
+    // the last frame it steps; drawing never changes the game).
+    void stepFrame(bool draw = true);
     double gameTime() const { return gameTime_; }
     int64_t frameCount() const { return frames_; }
 

@@ -152,8 +152,10 @@ bool PlayerWindow::RunFor(double seconds) {
             if (!script_.RunDue(session_->gameTime(), session_.get(), shoot)) screenshotsOk_ = false;
             // The autoplayer keeps its hands off while the mouse is down.
             if (autoplay_ && !touching_) autoplay_->BeforeFrame(session_.get());
-            session_->stepFrame();
             pending_ -= GameSession::kFrameSeconds;
+            // Only the frame that is shown is drawn: drawing every frame of a
+            // catch-up made a slow screen slower still.
+            session_->stepFrame(pending_ < GameSession::kFrameSeconds - 1e-9);
         }
         pending_ = std::max(0.0, pending_);
     }

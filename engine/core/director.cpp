@@ -58,7 +58,7 @@ void Director::applyPendingScene() {
     }
 }
 
-void Director::step(double dt) {
+void Director::step(double dt, bool draw) {
     if (!animating_) return;
     if (dt < 0.0) dt = 0.0;
     inStep_ = true;
@@ -76,7 +76,7 @@ void Director::step(double dt) {
     HttpClient::instance().dispatchCompleted();
     applyPendingScene();
     inStep_ = false;
-    if (renderer_ && running_) renderer_->draw(running_.get());
+    if (draw && renderer_ && running_) renderer_->draw(running_.get());
 }
 
 void Director::pause() { paused_ = true; }

@@ -40,9 +40,9 @@ public:
 
     // --- frame loop ----------------------------------------------------------------
     // One frame: timers and updates, actions, a pending scene change, then drawing by
-    // the installed renderer. Paused: only the scene change and drawing. Animation
-    // stopped: nothing.
-    void step(double dt);
+    // the installed renderer (unless draw is false). Paused: only the scene change
+    // and drawing. Animation stopped: nothing.
+    void step(double dt, bool draw = true);
     unsigned long long getFrameCount() const { return frame_; }
     // Game time stepped while not paused, in seconds.
     double getTotalTime() const { return totalTime_; }

@@ -279,6 +279,14 @@ void WindowScenario() {
 
         frames(30);
         EXPECT_TRUE(window.ScreenshotsOk());
+        // A slow frame is caught up: every frame owed is stepped, only the shown one drawn.
+        {
+            const auto drawn = window.Renderer()->framesDrawn();
+            const int64_t stepped = window.Session().frameCount();
+            ASSERT_TRUE(window.RunFor(0.1));
+            EXPECT_EQ(window.Session().frameCount() - stepped, 6);
+            EXPECT_EQ(window.Renderer()->framesDrawn() - drawn, 1u);
+        }
         {
             SDL_Surface* img = IMG_Load(shot.string().c_str());
             ASSERT_NE(img, nullptr) << shot << ": " << IMG_GetError();
