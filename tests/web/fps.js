@@ -14,7 +14,9 @@ const h = require('./harness');
     const page = await h.openGame(browser, `${server.url}?seed=1&clock=1800000000&no-sw`,
                                   h.DESIGN_VIEWPORT);
     await h.playIntoBattle(page, 41);
-    const counts = await page.evaluate((n) => new Promise((resolve) => {
+    // The guides are read meanwhile, so the battle goes on.
+    const start = await h.gameTime(page);
+    const measuring = page.evaluate((n) => new Promise((resolve) => {
       const perSecond = [];
       let frames = 0;
       let start = performance.now();
@@ -30,6 +32,8 @@ const h = require('./harness');
       }
       requestAnimationFrame(frame);
     }), seconds);
+    await h.readGuides(page, Math.ceil(start) + 2, Math.ceil(start) + seconds - 4);
+    const counts = await measuring;
     const sorted = [...counts].sort((a, b) => a - b);
     const median = sorted[Math.floor(sorted.length / 2)];
     console.log(`page frames a second over ${seconds} s of battle at 394x700: median ${median.toFixed(1)}, ` +
