@@ -219,7 +219,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
 
 std::string UsageText() {
     return "usage: zombie-defence [--headless] [options]\n"
-           "  --seconds N        game time to run, in 1/60 s frames\n"
+           "  --seconds N        game time to run, in seconds (stepped in 1/60 s frames)\n"
            "  --data-dir DIR     where the store lives (created if missing)\n"
            "  --seed S           seeds the game's random numbers\n"
            "  --clock EPOCH      the wall clock at start; it then moves with game time\n"

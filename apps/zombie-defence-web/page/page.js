@@ -112,7 +112,6 @@
 
   var Module = {
     canvas: canvas,
-    noInitialRun: false,
     arguments: [],
     preRun: [function () {
       ENV.ZD_ASSETS = '/assets';
