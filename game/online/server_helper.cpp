@@ -130,9 +130,11 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
     eng::RefPtr<Dictionary> reply = DictionaryFromJson(body);
     const DicValue* currentTime = reply ? reply->find("currentTime") : nullptr;
     CoolTimeManager* coolTime = CoolTimeManager::getInstance();
-    // Whole seconds after 1970 that a clock can show (up to the end of 9999).
-    const double seconds = currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0;
-    if (!(seconds > 0) || seconds != std::floor(seconds) || !eng::Clock::InRange(seconds)) {
+    // Seconds after 1970 that a clock can show (up to the end of 9999); a server
+    // that reports sub-second time still tells the time: its whole seconds count.
+    const double seconds =
+        std::trunc(currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0);
+    if (!(seconds > 0) || !eng::Clock::InRange(seconds)) {
         // Without the server's clock the reply cannot anchor anything.
         eng::log("ServerHelper: CHK_TIME reply is not a time reply (%zu bytes); running on device time", body.size());
         GameHelper::getInstance()->bServerReached = false;

@@ -119,8 +119,8 @@ TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
     }
 }
 
-// Only exactly one JSON object whose "currentTime" is whole seconds after 1970,
-// up to the end of 9999, counts as the server's time.
+// Only exactly one JSON object whose "currentTime" is a time after 1970, up to
+// the end of 9999, counts as the server's time; a fraction is cut off.
 TEST_F(ServerTest, OnlyAStrictTimeReplyCounts) {
     struct Case {
         std::string body;
@@ -132,7 +132,9 @@ TEST_F(ServerTest, OnlyAStrictTimeReplyCounts) {
         {R"({"currentTime":1})", true},
         {R"({"currentTime":0})", false},
         {R"({"currentTime":-5})", false},
-        {R"({"currentTime":1700000000.5})", false},
+        {R"({"currentTime":1700000000.5})", true},
+        {R"({"currentTime":0.5})", false},
+        {R"({"currentTime":253402300799.9})", true},
         {R"({"currentTime":253402300799})", true},
         {R"({"currentTime":253402300798})", true},
         {R"({"currentTime":253402300800})", false},
@@ -162,6 +164,19 @@ TEST_F(ServerTest, AGoodReplyStoresTheGapToTheServerClock) {
     server()->GetCurrentServerTime();
     WaitAndDeliver();
     EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap, 10);
+}
+
+// A server reporting sub-second time: the time anchors the timers by its whole
+// seconds, and the gift it hands out with it is granted.
+TEST_F(ServerTest, AFractionalTimeIsStillATimeAndItsGiftIsGranted) {
+    const int gems = StatManager::getInstance()->GetStatData()->nGem;
+    LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1699999990.5,"gift":"Gem_50"})"));
+    UseServer(loopback.url(""));
+    server()->GetCurrentServerTime();
+    WaitAndDeliver();
+    EXPECT_TRUE(helper()->bServerReached);
+    EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap, 10);
+    EXPECT_EQ(StatManager::getInstance()->GetStatData()->nGem, gems + 50);
 }
 
 TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnceAndSaysSoOnce) {
