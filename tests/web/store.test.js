@@ -11,11 +11,6 @@ h.requirePage();
 
 const OPTIONS = 'seed=3&clock=1800000000&speed=2&no-sw';
 
-// The stored records just after the game started, before it saved anything.
-async function storedAtStart(page) {
-  return h.records(page);
-}
-
 // Plays into the battle, then hides the page (which saves) and waits until
 // the save is in IndexedDB; the records as they were saved.
 async function playAndSave(browser, page) {
@@ -47,12 +42,12 @@ test('a reload and a browser restart keep the progress', { timeout: 300000 }, as
 
     await page.reload({ waitUntil: 'load' });
     await h.waitFor(page, () => window.Module && Module.zdRunning && Module._zd_web_game_time() > 0, 'the reload');
-    assert.equal(await storedAtStart(page), saved, 'after a reload');
+    assert.equal(await h.records(page), saved, 'after a reload');
 
     await browser.close();
     browser = await h.launch(profile);
     page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.DESIGN_VIEWPORT);
-    assert.equal(await storedAtStart(page), saved, 'after a browser restart');
+    assert.equal(await h.records(page), saved, 'after a browser restart');
     assert.deepEqual(await storeFiles(page), ['settings.db']);
   } finally {
     await browser.close();
@@ -85,7 +80,7 @@ for (const how of ['the tab closed', 'the browser killed']) {
       }
       browser = await h.launch(profile);
       page = await h.openGame(browser, `${server.url}?${OPTIONS}`, h.DESIGN_VIEWPORT);
-      const stored = await storedAtStart(page);
+      const stored = await h.records(page);
       // Every record is whole JSON; no damaged copy was set aside, no journal left.
       for (const line of stored.trim().split('\n')) {
         const space = line.indexOf(' ');

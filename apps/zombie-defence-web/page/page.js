@@ -76,8 +76,14 @@
     Module.zdSyncs = (Module.zdSyncs || 0) + 1;
     FS.syncfs(false, (error) => {
       syncing = false;
-      if (error) console.error('zombie-defence: the store could not be kept in IndexedDB:', error);
-      else Module.zdSynced = (Module.zdSynced || 0) + 1;
+      if (error) {
+        // The player must know: the next visit would start from an older save.
+        console.error('zombie-defence: the store could not be kept in IndexedDB:', error);
+        say('This browser refused to keep the game\'s progress (is its storage full?).');
+        setTimeout(() => { if (Module.zdRunning) statusBox.hidden = true; }, 5000);
+      } else {
+        Module.zdSynced = (Module.zdSynced || 0) + 1;
+      }
       if (syncAgain) {
         syncAgain = false;
         syncStore();
@@ -91,7 +97,6 @@
     again.textContent = 'Play again';
     again.addEventListener('click', () => window.location.reload());
     statusBox.appendChild(again);
-    Module.zdEndCode = code;
   }
 
   // The browser's back button is the phone's back key: each press is taken
