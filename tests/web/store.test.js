@@ -12,21 +12,20 @@ h.requirePage();
 const OPTIONS = 'seed=3&clock=1800000000&speed=2&no-sw';
 
 // Plays into the battle, then hides the page (which saves) and waits until
-// the save is in IndexedDB; the records as they were saved.
+// the save is in IndexedDB; the records as they were saved. The page stays
+// hidden: shown again, it would play on and save anew on its way out.
 async function playAndSave(browser, page) {
   await h.playIntoBattle(page, 41);
   await h.waitGameTime(page, 50);
-  const other = await h.hide(browser, page);
+  await h.hide(browser, page);
   await h.waitSynced(page);
-  const saved = await h.records(page);
-  await other.close();
-  return saved;
+  return h.records(page);
 }
+
+const storedKills = (records) => Number((records.match(/^T_D .*?"nDestroyZ":(\d+)/m) || [0, -1])[1]);
 
 // What the store's folder holds besides the desktop host's own files: the
 // store alone, no damaged copy set aside, no journal left behind.
-const storedKills = (records) => Number((records.match(/^T_D .*?"nDestroyZ":(\d+)/m) || [0, -1])[1]);
-
 function storeFiles(page) {
   return page.evaluate(() => FS.readdir('/data').filter((f) => f.startsWith('settings.db')));
 }
@@ -40,8 +39,11 @@ test('a reload and a browser restart keep the progress', { timeout: 300000 }, as
     const saved = await playAndSave(browser, page);
     assert.match(saved, /"nDestroyZ":[1-9]/, 'the battle was saved with kills');
 
+    // Reloaded in the background, the game starts and reads its store but
+    // plays no frame, so nothing is saved anew before the records are read.
     await page.reload({ waitUntil: 'load' });
-    await h.waitFor(page, () => window.Module && Module.zdRunning && Module._zd_web_game_time() > 0, 'the reload');
+    await h.waitFor(page, () => window.Module && Module.zdRunning && Module.UTF8ToString(Module._zd_web_records()),
+                    'the reload');
     assert.equal(await h.records(page), saved, 'after a reload');
 
     await browser.close();
