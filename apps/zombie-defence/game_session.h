@@ -33,6 +33,7 @@ struct Options {
     std::string exportSavePath;     // write the save file here, then exit
     std::string importSavePath;     // read the save file into the store, then exit
     double speed = 1.0;             // window: game-time multiplier
+    bool fullscreen = false;        // window: start full screen (F11 toggles)
     std::string autoplay;           // "idle", "greedy" or "engaged"; empty = nobody plays
     std::string reportPath;         // headless: balance report (CSV) written here
     bool verbose = false;           // every log line on stderr, not only errors
