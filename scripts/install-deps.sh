@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests, the benchmarks and the player need.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git help2man
   clang libclang-rt-14-dev
   libsqlite3-dev libcjson-dev libcurl4-openssl-dev libfreetype-dev
   libcpp-httplib-dev libssl-dev openssl libpq-dev postgresql
