@@ -9,7 +9,9 @@ else()
   find_package(Freetype REQUIRED)
   find_package(CURL REQUIRED)
   find_package(Threads REQUIRED)
-  find_package(GTest REQUIRED)
+  if(ZD_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
 endif()
 
 # cJSON's package config names its target inconsistently across versions.
@@ -49,7 +51,9 @@ endfunction()
 
 # zd_test(NAME SOURCES ... LIBS ... [PREFIX p]): a GoogleTest program registered
 # with CTest; PREFIX goes before each test's name.
-include(GoogleTest)
+if(ZD_BUILD_TESTS)
+  include(GoogleTest)
+endif()
 function(zd_test name)
   cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -61,11 +65,15 @@ function(zd_test name)
     PROPERTIES ENVIRONMENT "ZD_ASSETS=${ZD_ROOT}/assets")
 endfunction()
 
-# Adds every sub-folder of DIR that has a CMakeLists.txt.
+# Adds every sub-folder of DIR that has a CMakeLists.txt, but those named after EXCEPT.
 function(zd_add_subdirs dir)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   file(GLOB children RELATIVE ${dir} ${dir}/*)
   list(SORT children)
   foreach(child ${children})
+    if(child IN_LIST ARG_EXCEPT)
+      continue()
+    endif()
     if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${dir}/${child})
     endif()
