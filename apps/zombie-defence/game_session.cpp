@@ -1,5 +1,7 @@
 #include "apps/zombie-defence/game_session.h"
 
+#include "apps/zombie-defence/asset_root.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,16 +71,6 @@ void DumpNode(const eng::Node* node, int depth, std::vector<std::string>* lines)
     for (const auto& child : node->getChildren()) DumpNode(child.get(), depth + 1, lines);
 }
 
-std::string AssetRoot() {
-    const char* env = std::getenv("ZD_ASSETS");
-    if (env != nullptr && env[0] != '\0') return env;
-#ifdef ZD_ASSET_DIR
-    return ZD_ASSET_DIR;
-#else
-    return "assets";
-#endif
-}
-
 }  // namespace
 
 void InstallQuitSignals() {
@@ -104,6 +96,9 @@ bool GameSession::start(std::string* error) {
     };
     if (started_) return fail("the game is already running");
     if (!openStore(error)) return false;
+    // A game with no pictures or texts would play on unseen, and save that.
+    if (const std::string problem = AssetProblem(FindAssetRoot()); !problem.empty())
+        return fail(problem);
 
     if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
     if (!options_.server.empty()) {
@@ -140,7 +135,7 @@ bool GameSession::openStore(std::string* error) {
     eng::Clock::set(options_.clock.value_or(static_cast<int64_t>(std::time(nullptr))));
 
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setAssetRoot(AssetRoot());
+    files->setAssetRoot(FindAssetRoot());
     files->setWritablePath(dataDir_);
     host_ = std::make_unique<host::DesktopHost>(files->getAssetRoot(), dataDir_);
     if (!options_.lang.empty()) host_->setLanguage(options_.lang);
