@@ -4,7 +4,12 @@
 #include FT_FREETYPE_H
 
 #include <cJSON.h>
+#ifdef ZD_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -31,6 +36,51 @@ namespace {
 bool isWide(unsigned cp) { return cp >= 0x1100 && (cp <= 0x115f || (cp >= 0x2e80 && cp <= 0xffdc)); }
 
 long long sizeKey(float size) { return std::llround(size * 64.0f); }
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A map value naming a file ends in a font file's extension; any other value is
+// a fontconfig pattern ("NanumGothic:style=Bold").
+bool namesFontFile(const std::string& value) {
+    const std::string name = lower(value);
+    for (const char* ext : {".ttf", ".otf", ".ttc"}) {
+        const size_t n = std::char_traits<char>::length(ext);
+        if (name.size() > n && name.compare(name.size() - n, n, ext) == 0) return true;
+    }
+    return false;
+}
+
+// The file fontconfig has for a pattern, "" when it has no font of that family.
+std::string fontconfigFile(const std::string& pattern) {
+#ifdef ZD_HAVE_FONTCONFIG
+    FcPattern* asked = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (asked == nullptr) return std::string();
+    FcChar8* family = nullptr;
+    std::string wanted;
+    if (FcPatternGetString(asked, FC_FAMILY, 0, &family) == FcResultMatch) wanted = lower(reinterpret_cast<char*>(family));
+    FcConfigSubstitute(nullptr, asked, FcMatchPattern);
+    FcDefaultSubstitute(asked);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, asked, &result);
+    FcPatternDestroy(asked);
+    if (match == nullptr) return std::string();
+    // fontconfig always answers with some font: only the family asked for will do.
+    bool sameFamily = wanted.empty();
+    for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        sameFamily = lower(reinterpret_cast<char*>(family)) == wanted;
+    FcChar8* file = nullptr;
+    std::string path;
+    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+    FcPatternDestroy(match);
+    return path;
+#else
+    (void)pattern;
+    return std::string();
+#endif
+}
 }  // namespace
 
 struct FontRegistry::Face {
@@ -70,7 +120,8 @@ FontRegistry& FontRegistry::getInstance() {
 
 FontRegistry::FontRegistry()
     : systemDirs_{"/usr/share/fonts/truetype/noto", "/usr/share/fonts/truetype/nanum"},
-      defaultSystem_("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"),
+      // The game's ordinary font is a Hangul one in every language.
+      defaultSystem_("/usr/share/fonts/truetype/nanum/NanumGothic.ttf"),
       fallback_("/usr/share/fonts/truetype/nanum/NanumGothic.ttf") {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
@@ -124,11 +175,22 @@ const std::map<std::string, std::string>& FontRegistry::fontMap() {
         return fontMap_;
     }
     for (const cJSON* e = doc->child; e; e = e->next) {
-        const char* file = cJSON_GetStringValue(e);
-        if (file && file[0] == '/') {
-            fontMap_[e->string] = file;
-        } else if (file && FileUtils::isSafeRelativeName(file)) {
-            fontMap_[e->string] = root + "/" + file;  // a font shipped inside the asset tree
+        const char* value = cJSON_GetStringValue(e);
+        if (value == nullptr || value[0] == '\0') {
+            log("FontRegistry: %s: \"%s\" needs a font file or a font family; skipped", path.c_str(), e->string);
+        } else if (!namesFontFile(value)) {
+            const std::string file = fontconfigFile(value);
+            if (!file.empty()) fontMap_[e->string] = file;
+            else log("FontRegistry: %s: no font of the family \"%s\" is installed%s", path.c_str(), value,
+#ifdef ZD_HAVE_FONTCONFIG
+                     "");
+#else
+                     " that this build can find (it has no fontconfig); the system font folders are searched");
+#endif
+        } else if (value[0] == '/') {
+            fontMap_[e->string] = value;
+        } else if (FileUtils::isSafeRelativeName(value)) {
+            fontMap_[e->string] = root + "/" + value;  // a font shipped inside the asset tree
         } else {
             log("FontRegistry: %s: \"%s\" needs an absolute path or one inside the asset tree; skipped",
                 path.c_str(), e->string);

@@ -1,8 +1,9 @@
-// Fonts map every font name to a file; every particle effect has its emitter
+// Fonts map every font name to a font family; every particle effect has its emitter
 // file; every sound the game plays is a WAV file made by the sound generator.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -32,8 +33,21 @@ TEST(Fonts, EveryFontNameMapsToAFontFile) {
     }
     for (const std::string& name : used) EXPECT_EQ(fonts->count(name), 1u) << "no file for the font " << name;
 
-    for (const auto& [name, path] : *fonts) {
-        EXPECT_EQ(path.rfind('/', 0), 0u) << name << ": " << path << " is not an absolute path";
+    for (const auto& [name, value] : *fonts) {
+        // A family the game finds through fontconfig, as "Family:style=Style" (no
+        // machine's paths in the map); fc-match says which file that is here.
+        ASSERT_EQ(value.find('/'), std::string::npos) << name << ": " << value << " is a path, not a font family";
+        const std::string family = value.substr(0, value.find(':'));
+        ASSERT_FALSE(family.empty()) << name;
+        FILE* pipe = popen(("fc-match --format='%{file}\t%{family}' '" + value + "' 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[1024] = {};
+        const size_t got = fread(buffer, 1, sizeof buffer - 1, pipe);
+        pclose(pipe);
+        const std::string answer(buffer, got);
+        if (answer.empty()) continue;  // no fontconfig on this machine: nothing more to check
+        const std::string path = answer.substr(0, answer.find('\t'));
+        if (answer.find(family, answer.find('\t')) == std::string::npos) continue;  // not installed here
         const std::optional<std::string> file = ReadFile(path);
         if (!file) continue;  // not installed on this machine: nothing more to check
         const std::string magic = file->substr(0, 4);

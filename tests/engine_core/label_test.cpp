@@ -164,6 +164,24 @@ TEST_F(EngineCoreFontSettingsTest, AMappedPathInsideTheAssetTreeIsFollowedFromIt
     EXPECT_NE(fonts.resolveSystem("MapTest"), inside + "/packed/Face.ttf");
 }
 
+// A family in the map is found through fontconfig, but only that family: for one
+// that is not installed fontconfig answers with another, which must not be taken.
+TEST_F(EngineCoreFontSettingsTest, AMappedFamilyIsFoundThroughFontconfig) {
+#ifndef ZD_HAVE_FONTCONFIG
+    GTEST_SKIP() << "this build has no fontconfig";
+#else
+    FontRegistry& fonts = FontRegistry::getInstance();
+    const std::string bold = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+    if (!std::filesystem::exists(bold)) GTEST_SKIP() << "NanumGothic is not installed";
+    setenv("ZD_ASSETS", rootMapping("family", "NanumGothic:style=Bold").c_str(), 1);
+    EXPECT_EQ(fonts.resolveSystem("MapTest"), bold);
+    EXPECT_EQ(fonts.resolveTTF("MapTest.ttf"), bold);
+    setenv("ZD_ASSETS", rootMapping("missing", "No Such Family:style=Bold").c_str(), 1);
+    EXPECT_EQ(fonts.resolveSystem("MapTest"), fonts.resolveSystem("NoSuchPlatformFont")) << "the default";
+    EXPECT_EQ(fonts.resolveTTF("MapTest.ttf"), "");
+#endif
+}
+
 TEST_F(EngineCoreFontSettingsTest, ChangedSettingsAreFollowed) {
     FontRegistry& fonts = FontRegistry::getInstance();
     setenv("ZD_ASSETS", rootMapping("noto", kNoto).c_str(), 1);

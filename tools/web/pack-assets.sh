@@ -72,11 +72,7 @@ echo "== fonts"
 "$py" "$here/game_chars.py" "$repo" >"$work/chars.txt"
 echo "$("$py" -c 'import sys; print(len(open(sys.argv[1], encoding="utf-8").read()))' "$work/chars.txt") characters"
 "$py" "$here/pack_assets.py" fonts "$src" "$out" "$work/chars.txt"
-"$py" - "$src/fonts/fonts.json" <<'EOF' | sort -u >"$work/fonts.txt"
-import json, pathlib, sys
-for path in json.load(open(sys.argv[1], encoding="utf-8")).values():
-    print(f"{path}\tfonts/{pathlib.Path(path).name}")
-EOF
+"$py" "$here/pack_assets.py" font-files "$src" >"$work/fonts.txt"
 while IFS=$'\t' read -r full packed; do
   "$work/font_compare" "$full" "$out/$packed" "$work/chars.txt"
 done <"$work/fonts.txt"

@@ -3,6 +3,7 @@
 
   pack_assets.py copy SRC OUT                  copy the files the page ships, as they are
   pack_assets.py fonts SRC OUT CHARS_FILE      cut the mapped fonts, write OUT/fonts/fonts.json
+  pack_assets.py font-files SRC                each mapped font file and its name in the page
   pack_assets.py sounds SRC OUT WORK QUALITY COMPARE   each sound as Ogg Vorbis where it sounds the same
   pack_assets.py pictures COMPARE_OUTPUT MAX MEAN   choose per picture; prints "keep-lossy PATH"
   pack_assets.py aliases SRC OUT               one file of each identical set, OUT/aliases.txt for the rest
@@ -45,9 +46,28 @@ def copy_tree(src, out):
             shutil.copy2(path, out / rel)
 
 
+def font_files(src):
+    """The font map's names -> files: a value that names a font file is one; any
+    other is a fontconfig pattern, found as the game finds it (same family only)."""
+    fonts = json.loads((src / "fonts" / "fonts.json").read_text(encoding="utf-8"))
+    files = {}
+    for name, value in fonts.items():
+        if value.lower().endswith((".ttf", ".otf", ".ttc")):
+            files[name] = value
+            continue
+        found = subprocess.run(["fc-match", "--format=%{file}\t%{family}", value], check=True,
+                               capture_output=True, text=True).stdout
+        path, _, families = found.partition("\t")
+        family = value.split(":")[0].lower()
+        if family not in (f.lower() for f in families.split(",")):
+            sys.exit(f"pack: no font of the family {value} (the font of {name}) is installed")
+        files[name] = path
+    return files
+
+
 def pack_fonts(src, out, chars_file):
     """Each distinct mapped font file goes to OUT/fonts/<its name>; the map names it there."""
-    fonts = json.loads((src / "fonts" / "fonts.json").read_text(encoding="utf-8"))
+    fonts = font_files(src)
     packed = {}
     written = {}
     for name, path in fonts.items():
@@ -251,7 +271,7 @@ def summary(src, out):
         return [p for p in sorted(root.rglob("*")) if p.is_file()]
 
     shipped_src = [p for p in files(src) if shipped(p.relative_to(src))]
-    fonts = json.loads((src / "fonts" / "fonts.json").read_text(encoding="utf-8"))
+    fonts = font_files(src)
     rows = [
         ("pictures", [p for p in shipped_src if p.suffix == ".png"], [p for p in files(out) if p.suffix == ".png"]),
         ("sounds", [p for p in shipped_src if p.suffix == ".wav"],
@@ -283,6 +303,9 @@ def main(argv):
     cmd = argv[1] if len(argv) > 1 else ""
     if cmd == "copy" and len(argv) == 4:
         copy_tree(pathlib.Path(argv[2]), pathlib.Path(argv[3]))
+    elif cmd == "font-files" and len(argv) == 3:
+        for path in sorted(set(font_files(pathlib.Path(argv[2])).values())):
+            print(f"{path}\tfonts/{pathlib.Path(path).name}")
     elif cmd == "fonts" and len(argv) == 5:
         pack_fonts(pathlib.Path(argv[2]), pathlib.Path(argv[3]), argv[4])
     elif cmd == "sounds" and len(argv) == 7:
