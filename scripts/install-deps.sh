@@ -13,6 +13,7 @@ packages=(
   default-jdk-headless
   gnuplot-nox
   emscripten nodejs chromium fonttools pngquant optipng dpkg-dev tcl vorbis-tools
+  libfontconfig-dev fontconfig desktop-file-utils appstream lintian man-db
 )
 # nodejs brings npm with it here; Debian's own npm package would conflict with it.
 missing=()
