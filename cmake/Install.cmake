@@ -24,7 +24,7 @@ function(zd_install_man_page page component)
 endfunction()
 
 # The game.
-install(TARGETS zombie-defence RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(TARGETS zombie-defence RUNTIME DESTINATION ${ZD_GAME_BINDIR} COMPONENT game)
 install(DIRECTORY ${ZD_ROOT}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zombie-defence COMPONENT game
         PATTERN README.md EXCLUDE)
 install(FILES ${desktop}/com.kestu.zombiedefence.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
@@ -84,16 +84,16 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME zombie-defence)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-noto-core, fonts-nanum")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "idle zombie-defence game
- A swordsman and a magician hold the summoner's magic circle against waves
- of zombies. Kills pay gold; gold, gems and devil buy stat levels, monsters
- and treasures. Special games (a run, a summoning, a raid, the god's
- messages) play in the same battle scene. Progress is kept on the computer.")
+A swordsman and a magician hold the summoner's magic circle against waves
+of zombies. Kills pay gold; gold, gems and devil buy stat levels, monsters
+and treasures. Special games (a run, a summoning, a raid, the god's
+messages) play in the same battle scene. Progress is kept on the computer.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zombie-defence-server)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${ZD_ROOT}/packaging/server/conffiles)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "reference game server for Zombie Defence
- The server the game checks the time with, uploads its progress to and takes
- its gifts from, on SQLite or PostgreSQL, over HTTP or HTTPS. It comes with a
- systemd unit that runs it under a dynamic user with its data in
- /var/lib/zombie-defence-server.")
+The server the game checks the time with, uploads its progress to and takes
+its gifts from, on SQLite or PostgreSQL, over HTTP or HTTPS. It comes with a
+systemd unit that runs it under a dynamic user with its data in
+/var/lib/zombie-defence-server.")
 include(CPack)

@@ -95,10 +95,9 @@ bool GameSession::start(std::string* error) {
         return false;
     };
     if (started_) return fail("the game is already running");
-    if (!openStore(error)) return false;
     // A game with no pictures or texts would play on unseen, and save that.
-    if (const std::string problem = AssetProblem(FindAssetRoot()); !problem.empty())
-        return fail(problem);
+    if (const std::string problem = AssetProblem(FindAssetRoot()); !problem.empty()) return fail(problem);
+    if (!openStore(error)) return false;
 
     if (options_.seed) KestuCommon::getInstance()->SetRandomSeed(*options_.seed);
     if (!options_.server.empty()) {
