@@ -40,6 +40,10 @@ RefPtr<EventListenerKeyboard> EventListenerKeyboard::create() {
     return RefPtr<EventListenerKeyboard>(new EventListenerKeyboard());
 }
 
+RefPtr<EventListenerScroll> EventListenerScroll::create() {
+    return RefPtr<EventListenerScroll>(new EventListenerScroll());
+}
+
 EventDispatcher::EventDispatcher() = default;
 EventDispatcher::~EventDispatcher() = default;
 
@@ -230,12 +234,12 @@ void EventDispatcher::tap(const Vec2& location, int id) {
     dispatchTouchEnded(id, location);
 }
 
-template <class F>
-void EventDispatcher::forEachKeyListener(F&& call) {
+template <class Listener, class F>
+void EventDispatcher::forEachListener(F&& call) {
     ++dispatching_;
     Event event;
     for (const auto& l : orderedListeners()) {
-        auto* listener = dynamic_cast<EventListenerKeyboard*>(l.get());
+        auto* listener = dynamic_cast<Listener*>(l.get());
         if (!listener || !canHear(listener)) continue;
         event.currentTarget_ = listener->node_;
         RefPtr<Node> keep(listener->node_);
@@ -247,15 +251,42 @@ void EventDispatcher::forEachKeyListener(F&& call) {
 }
 
 void EventDispatcher::dispatchKeyPressed(KeyCode key) {
-    forEachKeyListener([key](EventListenerKeyboard& l, Event* e) {
+    forEachListener<EventListenerKeyboard>([key](EventListenerKeyboard& l, Event* e) {
         if (auto handler = l.onKeyPressed) handler(key, e);
     });
 }
 
 void EventDispatcher::dispatchKeyReleased(KeyCode key) {
-    forEachKeyListener([key](EventListenerKeyboard& l, Event* e) {
+    forEachListener<EventListenerKeyboard>([key](EventListenerKeyboard& l, Event* e) {
         if (auto handler = l.onKeyReleased) handler(key, e);
     });
+}
+
+bool EventDispatcher::offerScroll(const ScrollInput& input) {
+    bool taken = false;
+    forEachListener<EventListenerScroll>([&](EventListenerScroll& l, Event* e) {
+        if (auto handler = l.onScroll) taken = handler(input, e);  // a copy: the call may replace it
+        if (taken) e->stopPropagation();
+    });
+    return taken;
+}
+
+bool EventDispatcher::dispatchScroll(const ScrollInput& input) {
+    if (offerScroll(input)) return true;
+    if (!input.hasLocation) return false;
+    ScrollInput anywhere = input;
+    anywhere.hasLocation = false;
+    return offerScroll(anywhere);
+}
+
+void EventDispatcher::blockInputUnder(Node* node) {
+    auto touches = EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [](Touch*, Event*) { return true; };
+    addEventListenerWithSceneGraphPriority(touches, node);
+    auto scrolls = EventListenerScroll::create();
+    scrolls->onScroll = [](const ScrollInput&, Event*) { return true; };
+    addEventListenerWithSceneGraphPriority(scrolls, node);
 }
 
 }  // namespace eng

@@ -1,13 +1,15 @@
 #pragma once
-// Touch and key input. The backend injects touches in design-space points (origin
-// bottom left) and key events; the dispatcher hands them to listeners.
+// Touch, key and scroll input. The backend injects touches in design-space points
+// (origin bottom left), key events and scroll requests (the mouse wheel, the
+// scrolling keys); the dispatcher hands them to listeners.
 //
 // Order: listeners with a fixed priority below 0 (lowest first), then scene-graph
 // listeners by drawing order (the node drawn on top first; for one node, in the order
 // they were added), then fixed priorities of 0 and above. A scene-graph listener only
 // hears while its node is in the running scene and not paused. A touch listener that
 // claims a touch (onTouchBegan returns true) receives its moves and end; when it
-// swallows, listeners after it never see that touch.
+// swallows, listeners after it never see that touch. A scroll request goes the same
+// way until a listener takes it.
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +68,22 @@ private:
     Node* currentTarget_ = nullptr;
 };
 
+// A request to scroll: the mouse wheel over a point, or a scrolling key (no point).
+// Amounts are positive towards the end of the content (down a vertical list,
+// right along a horizontal one).
+struct ScrollInput {
+    enum class Unit {
+        STEP,  // a wheel notch or an arrow key (a fine wheel gives fractions)
+        PAGE,  // Page Up / Page Down
+        EDGE,  // Home / End: only the sign counts
+    };
+    Unit unit = Unit::STEP;
+    float vertical = 0.0f;
+    float horizontal = 0.0f;
+    bool hasLocation = false;
+    Vec2 location;  // design points, for the wheel
+};
+
 class EventListener : public Ref {
 public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -111,6 +129,16 @@ private:
     EventListenerKeyboard() = default;
 };
 
+class EventListenerScroll : public EventListener {
+public:
+    static RefPtr<EventListenerScroll> create();
+    // True when the listener took the request: no one after it hears it.
+    std::function<bool(const ScrollInput&, Event*)> onScroll;
+
+private:
+    EventListenerScroll() = default;
+};
+
 class EventDispatcher {
 public:
     EventDispatcher();
@@ -135,6 +163,14 @@ public:
     void dispatchKeyPressed(KeyCode key);
     void dispatchKeyReleased(KeyCode key);
 
+    // A scroll request, to the listeners in order until one takes it. A wheel
+    // away from every list that takes it is offered again without its point, so
+    // the list that is open scrolls. True when someone took it.
+    bool dispatchScroll(const ScrollInput& input);
+    // Keeps every touch and every scroll request from what is drawn under node
+    // (a modal panel; its own buttons and lists are drawn above it and hear first).
+    void blockInputUnder(Node* node);
+
 private:
     struct ActiveTouch {
         std::shared_ptr<Touch> touch;
@@ -143,8 +179,11 @@ private:
     std::vector<RefPtr<EventListener>> orderedListeners() const;
     bool canHear(const EventListener* listener) const;
     void dispatchTouchPhase(int id, const Vec2& location, int phase);
-    template <class F>
-    void forEachKeyListener(F&& call);
+    // Calls call(listener, event) for each Listener that can hear, in order, until
+    // the event is stopped.
+    template <class Listener, class F>
+    void forEachListener(F&& call);
+    bool offerScroll(const ScrollInput& input);
     void compact();
 
     std::vector<RefPtr<EventListener>> listeners_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/event_dispatcher.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -80,12 +79,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event* event) {
     Vec2 delta = convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation());
     if (direction_ == Direction::HORIZONTAL) delta.y = 0.0f;
     if (direction_ == Direction::VERTICAL) delta.x = 0.0f;
-    // Drags stay within the content; a content smaller than the view may move up to
-    // its far edge.
-    Vec2 lo = getMinContainerOffset(), hi = getMaxContainerOffset();
-    Vec2 next = getContentOffset() + delta;
-    next.x = std::clamp(next.x, std::min(lo.x, hi.x), std::max(lo.x, hi.x));
-    next.y = std::clamp(next.y, std::min(lo.y, hi.y), std::max(lo.y, hi.y));
+    Vec2 next = clampOffset(getContentOffset() + delta);
     touchMoved_ = true;
     if (next != getContentOffset()) setContentOffset(next);
 }
@@ -97,5 +91,70 @@ void ScrollView::onTouchEnded(Touch* touch, Event* event) {
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }
+
+// Drags stay within the content; a content smaller than the view may move up to its
+// far edge.
+Vec2 ScrollView::clampOffset(const Vec2& offset) const {
+    Vec2 lo = getMinContainerOffset(), hi = getMaxContainerOffset();
+    return Vec2(std::clamp(offset.x, std::min(lo.x, hi.x), std::max(lo.x, hi.x)),
+                std::clamp(offset.y, std::min(lo.y, hi.y), std::max(lo.y, hi.y)));
+}
+
+bool ScrollView::onScroll(const ScrollInput& input) {
+    if (!container_ || !isTouchEnabled() || !isVisibleInTree()) return false;
+    if (input.hasLocation && !getViewRect().containsPoint(input.location)) return false;
+    const bool vertical = direction_ == Direction::VERTICAL || direction_ == Direction::BOTH;
+    const bool horizontal = direction_ == Direction::HORIZONTAL || direction_ == Direction::BOTH;
+    float along[2] = {horizontal ? input.horizontal : 0.0f, vertical ? input.vertical : 0.0f};
+    // A plain wheel or Page Down also runs along a list that only scrolls sideways.
+    if (direction_ == Direction::HORIZONTAL && along[0] == 0.0f) along[0] = input.vertical;
+    if (along[0] == 0.0f && along[1] == 0.0f) return false;
+
+    const Size view = getViewSize();
+    const Vec2 lo = getMinContainerOffset(), hi = getMaxContainerOffset();
+    const float loAxis[2] = {lo.x, lo.y}, hiAxis[2] = {hi.x, hi.y}, viewAxis[2] = {view.width, view.height};
+    const Vec2 now = getContentOffset();
+    float next[2] = {now.x, now.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        // A content that fits the view has nowhere to go.
+        if (along[axis] == 0.0f || loAxis[axis] >= hiAxis[axis]) continue;
+        // Towards the end is down a column (the container rises) and right along a
+        // row (the container moves left).
+        const float sign = axis == 1 ? 1.0f : -1.0f;
+        switch (input.unit) {
+            case ScrollInput::Unit::STEP: next[axis] += sign * along[axis] * kScrollStep; break;
+            // A page keeps one step of what was in sight.
+            case ScrollInput::Unit::PAGE:
+                next[axis] += sign * along[axis] * std::max(kScrollStep, viewAxis[axis] - kScrollStep);
+                break;
+            case ScrollInput::Unit::EDGE:
+                next[axis] = (along[axis] > 0.0f) == (axis == 1) ? hiAxis[axis] : loAxis[axis];
+                break;
+        }
+    }
+    const Vec2 target = clampOffset(Vec2(next[0], next[1]));
+    if (target != now) setContentOffset(target);
+    return true;
+}
+
+void ScrollView::onEnter() {
+    Layer::onEnter();
+    if (scrollListener_) return;
+    auto listener = EventListenerScroll::create();
+    listener->onScroll = [this](const ScrollInput& input, Event*) { return onScroll(input); };
+    scrollListener_ = listener.get();
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void ScrollView::onExit() {
+    if (scrollListener_) getEventDispatcher()->removeEventListener(scrollListener_);
+    scrollListener_ = nullptr;
+    Layer::onExit();
+}
+
+void ScrollView::cleanup() {
+    scrollListener_ = nullptr;  // the dispatcher drops the node's listeners
+    Layer::cleanup();
+}
 
 }  // namespace eng

@@ -1,10 +1,13 @@
 #pragma once
 // A window onto a larger container node. Dragging moves the container inside the view
-// (within its limits, no inertia); the delegate hears every change of offset. Drawing
-// clips to the view rectangle (getViewRect, in world space).
+// (within its limits, no inertia); so do the wheel and the scrolling keys while it
+// is touch-enabled and visible (the wheel over the view, the keys for the one drawn
+// on top). The delegate hears every change of offset. Drawing clips to the view
+// rectangle (getViewRect, in world space).
 //
 // The node's own content size is the view size (so its bounding box is the visible
 // area); setContentSize sets the container's size.
+#include "engine/core/event_dispatcher.h"
 #include "engine/core/node.h"
 
 namespace eng {
@@ -62,7 +65,19 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
 
+    // How far a wheel notch or an arrow key moves the content, in the view's points.
+    static constexpr float kScrollStep = 40.0f;
+    // A scroll request (EventDispatcher::dispatchScroll). Taken by a visible,
+    // touch-enabled view that scrolls that way (and is under the wheel's point),
+    // even when the content is already at that end or fits the view.
+    bool onScroll(const ScrollInput& input);
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+
 private:
+    Vec2 clampOffset(const Vec2& offset) const;
+
     RefPtr<Node> container_;  // a child (kept even if someone removes it)
     Direction direction_ = Direction::BOTH;
     ScrollViewDelegate* delegate_ = nullptr;
@@ -71,6 +86,7 @@ private:
     bool dragging_ = false;
     bool touchMoved_ = false;
     int touchId_ = -1;
+    EventListener* scrollListener_ = nullptr;  // owned by the dispatcher, while in the scene
 };
 
 }  // namespace eng

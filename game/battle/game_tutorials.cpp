@@ -36,18 +36,15 @@ eng::RefPtr<eng::Label> MakeText(const std::string& text, float size, const eng:
 }
 
 // The dimmed layer every window sits on. It keeps the touches that miss the
-// window's button from reaching the battle underneath: a tap there would
-// resume a paused battle or walk the man.
+// window's button from reaching the battle underneath (a tap there would
+// resume a paused battle or walk the man), and the wheel from its lists.
 eng::Sprite* AddDimmer(eng::Node* scene) {
     auto dimmer = KestuCommon::GetSprite("Black_blank.png");
     dimmer->setAnchorPoint(eng::Vec2::ANCHOR_BOTTOM_LEFT);
     dimmer->setPosition(eng::Vec2::ZERO);
     dimmer->setName(GameHelper::kPopupName);
     scene->addChild(dimmer, kWindowZ, kTagWindow);
-    auto listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dimmer.get());
+    eng::Director::getInstance()->getEventDispatcher()->blockInputUnder(dimmer.get());
     return dimmer.get();
 }
 

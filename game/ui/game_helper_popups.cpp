@@ -112,15 +112,6 @@ eng::Menu* AddMenu(eng::Node* parent, const std::vector<eng::MenuItem*>& items) 
     return menu.get();
 }
 
-// A modal panel keeps every touch that misses its buttons from reaching the
-// scene underneath (its buttons are drawn above it, so they hear first).
-void SwallowTouches(eng::Node* panel) {
-    auto listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, panel);
-}
-
 // A full-screen panel at the node's origin.
 eng::Sprite* AddPanel(eng::Node* node, const std::string& picture, int tag, int z) {
     GameHelper::RemovePopup(node, tag);
@@ -129,7 +120,9 @@ eng::Sprite* AddPanel(eng::Node* node, const std::string& picture, int tag, int 
     panel->setPosition(eng::Vec2::ZERO);
     panel->setName(GameHelper::kPopupName);
     node->addChild(panel, z, tag);
-    SwallowTouches(panel.get());
+    // A modal panel keeps every touch and scroll that misses its buttons from the
+    // scene underneath.
+    eng::Director::getInstance()->getEventDispatcher()->blockInputUnder(panel.get());
     return panel.get();
 }
 
