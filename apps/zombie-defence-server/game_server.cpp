@@ -1,6 +1,8 @@
 #include "apps/zombie-defence-server/game_server.h"
 
 #include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +23,7 @@ constexpr time_t kIoTimeoutSeconds = 5;
 constexpr int kMaxStallSeconds = 60;
 constexpr const char* kTimePath = "/GetServerTime.php";
 constexpr const char* kInsertPath = "/BraneInsertData.php";
+constexpr const char* kHealthPath = "/health";
 
 bool ParseWhole(const std::string& text, int64_t* out) {
     if (text.empty() || text.size() > 20) return false;
@@ -38,8 +41,24 @@ void Reply(httplib::Response& res, int status, const std::string& json) {
 }
 
 void Refuse(const httplib::Request& req, httplib::Response& res, const std::string& why) {
-    ServerLog("refused " + req.path + " from " + req.remote_addr + ": " + why);
+    ServerLog("refused " + req.path + " from " + req.remote_addr + ": " + why, Severity::kNotice);
     Reply(res, 400, "{\"error\":\"" + why + "\"}");
+}
+
+// The stream systemd gave the service is named "device:inode"; standard
+// error redirected elsewhere since is not the journal.
+bool StderrIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    unsigned long long device = 0, inode = 0;
+    int end = 0;
+    struct stat st {};
+    return stream != nullptr && std::sscanf(stream, "%llu:%llu%n", &device, &inode, &end) == 2 &&
+           stream[end] == '\0' && fstat(STDERR_FILENO, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
+
+bool OnJournal() {
+    static const bool journal = StderrIsJournal();
+    return journal;
 }
 
 }  // namespace
@@ -102,15 +121,31 @@ std::optional<std::string> BrowserOrigin(const std::string& text, std::string* w
     return origin;
 }
 
-void ServerLog(const std::string& line) {
+void LogToStderr(Severity severity, const std::string& text) {
     static std::mutex mutex;
+    std::string out;
+    if (OnJournal()) {
+        // Every line of the text, or the journal files the rest at its default level.
+        const std::string level = "<" + std::to_string(static_cast<int>(severity)) + ">";
+        for (size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = std::min(text.find('\n', start), text.size());
+            if (end > start) out += level + text.substr(start, end - start) + "\n";
+        }
+    } else {
+        out = text.empty() || text.back() != '\n' ? text + "\n" : text;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    std::cerr << out << std::flush;
+}
+
+void ServerLog(const std::string& line, Severity severity) {
+    if (OnJournal()) return LogToStderr(severity, line);
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::lock_guard<std::mutex> lock(mutex);
-    std::cerr << stamp << " " << line << std::endl;
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &utc);
+    LogToStderr(severity, stamp + line);
 }
 
 GameServer::GameServer(ServerStore& store, ServerSettings settings) : store_(store), settings_(std::move(settings)) {}
@@ -160,18 +195,23 @@ void GameServer::Install() {
     http.set_write_timeout(kIoTimeoutSeconds);
     http.set_keep_alive_timeout(kIoTimeoutSeconds);
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        // Probes come every few seconds: a change of health is logged instead.
+        if (req.path == kHealthPath) return;
         ServerLog(req.method + " " + req.path + " " + std::to_string(res.status) + " from " + req.remote_addr);
     });
 
     // Every reply passes here, the library's own (a 413) too: a page from an
     // allowed origin may read the endpoints' errors as well as their answers.
     http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if ((req.method != "POST" && req.method != "OPTIONS") || (req.path != kTimePath && req.path != kInsertPath) ||
-            !req.has_header("Origin"))
-            return;
+        const bool endpoint =
+            (req.method == "POST" || req.method == "OPTIONS") && (req.path == kTimePath || req.path == kInsertPath);
+        // A status page may show the health; a GET needs no preflight.
+        const bool probe = (req.method == "GET" || req.method == "HEAD") && req.path == kHealthPath;
+        if (!(endpoint || probe) || !req.has_header("Origin")) return;
         const std::string origin = req.get_header_value("Origin");
         if (!Allows(origin)) {
-            ServerLog("no CORS for " + req.path + " from origin " + origin + ": not an --allow-origin");
+            ServerLog("no CORS for " + req.path + " from origin " + origin + ": not an --allow-origin",
+                      Severity::kNotice);
             return;
         }
         res.set_header("Access-Control-Allow-Origin", origin);
@@ -193,6 +233,17 @@ void GameServer::Install() {
     http.Options(kTimePath, preflight);
     http.Options(kInsertPath, preflight);
 
+    http.Get(kHealthPath, [this](const httplib::Request&, httplib::Response& res) {
+        const bool healthy = store_.Healthy();
+        if (healthy_.exchange(healthy) != healthy) {
+            ServerLog(healthy ? "health: the store answers again" : "health: the store cannot be reached",
+                      healthy ? Severity::kNotice : Severity::kError);
+        }
+        res.status = healthy ? 200 : 503;
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(healthy ? "ok\n" : "store unreachable\n", "text/plain");
+    });
+
     http.Post(kTimePath, [this](const httplib::Request& req, httplib::Response& res) {
         const std::string userId = req.get_param_value("userid");
         int64_t deviceTime = 0;
@@ -213,7 +264,7 @@ void GameServer::Install() {
         const int64_t now = Now();
         const std::optional<std::string> gift = store_.CheckTime(userId, deviceTime, now);
         if (!gift) {
-            ServerLog("store failed on a time check by " + userId);
+            ServerLog("store failed on a time check by " + userId, Severity::kError);
             return Reply(res, 500, "{\"error\":\"store\"}");
         }
         const std::string giftText = gift->empty() ? "NO" : *gift;
@@ -233,7 +284,7 @@ void GameServer::Install() {
             if (!ParseWhole(req.get_param_value(name), out)) return Refuse(req, res, std::string("bad ") + name);
         }
         if (!store_.SaveProgress(p, Now())) {
-            ServerLog("store failed on progress from " + p.userId);
+            ServerLog("store failed on progress from " + p.userId, Severity::kError);
             return Reply(res, 500, "{\"error\":\"store\"}");
         }
         ServerLog("progress of " + p.userId + ": stage " + std::to_string(p.stage) + ", gem " + std::to_string(p.gem) +

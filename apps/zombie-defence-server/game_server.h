@@ -5,7 +5,9 @@
 //   POST BraneInsertData.php userid, stage, level, gem, devil, u_date
 //     -> {"result":"OK"}
 // Bodies are form-encoded; a bad field is a 400, a store failure a 500.
-// Browser pages from the allowed origins may call both (CORS).
+// GET /health is a 200 while the store answers and a 503 while it does not,
+// for a service manager or a load balancer; probes are not logged.
+// Browser pages from the allowed origins may call them all (CORS).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> healthy_{true};  // as the last health probe found the store
 };
 
 // True for a user id the server accepts: 1 to 128 visible ASCII characters.
@@ -65,5 +68,12 @@ bool ValidGift(const std::string& gift);
 // host, a port unless the scheme's own, no path; scheme and host lowercased.
 // Nothing, with the reason in *why, for anything else, "*" included.
 std::optional<std::string> BrowserOrigin(const std::string& text, std::string* why);
-// A line for the server's log on standard error, stamped with UTC time.
-void ServerLog(const std::string& line);
+// Syslog's levels, as the journal reads them from a "<N>" before a line.
+enum class Severity { kError = 3, kWarning = 4, kNotice = 5, kInfo = 6, kDebug = 7 };
+// Text for standard error at this severity. When standard error is the
+// journal (systemd names it in $JOURNAL_STREAM) each line is led by its level;
+// elsewhere the text is written as it is.
+void LogToStderr(Severity severity, const std::string& text);
+// A line for the server's log on standard error, stamped with UTC time (but on
+// the journal, which stamps lines itself).
+void ServerLog(const std::string& line, Severity severity = Severity::kInfo);

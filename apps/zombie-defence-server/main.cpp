@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         store = OpenSqliteStore(dataDir, &error);
     }
     if (!store) {
-        std::cerr << "zombie-defence-server: " << error << "\n";
+        LogToStderr(Severity::kError, "zombie-defence-server: " + error);
         return 1;
     }
 
@@ -162,27 +162,28 @@ int main(int argc, char** argv) {
 
     GameServer server(*store, settings);
     if (!server.Bind(&error)) {
-        std::cerr << "zombie-defence-server: " << error << "\n";
+        LogToStderr(Severity::kError, "zombie-defence-server: " + error);
         return 1;
     }
     std::cout << server.port() << std::endl;
     const bool tls = !settings.certFile.empty();
     ServerLog(std::string("serving ") + (tls ? "https" : "http") + "://" + settings.listen + ":" +
               std::to_string(server.port()) + "/ with data in " +
-              (postgres.empty() ? dataDir : "PostgreSQL"));
+              (postgres.empty() ? dataDir : "PostgreSQL"),
+              Severity::kNotice);
     if (!tls && settings.listen != "127.0.0.1" && settings.listen != "::1" && settings.listen != "localhost")
-        ServerLog("warning: plain http off loopback; the game only talks https to other addresses");
+        ServerLog("warning: plain http off loopback; the game only talks https to other addresses", Severity::kWarning);
 
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&signals, &signal);
-        if (signal != 0) ServerLog("stopping on signal " + std::to_string(signal));
+        if (signal != 0) ServerLog("stopping on signal " + std::to_string(signal), Severity::kNotice);
         server.Stop();
     });
     const bool served = server.Serve();
     // The waiter may still wait: wake it with a signal of our own.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
-    ServerLog("stopped");
+    ServerLog("stopped", Severity::kNotice);
     return served ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The PostgreSQL backend of the game server's store, through libpq.
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "apps/zombie-defence-server/server_store.h"
@@ -19,10 +21,46 @@ constexpr const char* kSchema =
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+// How long a health probe waits for the lock, a connection or an answer.
+constexpr int kProbeSeconds = 2;
+
+void IgnoreNotice(void*, const char*) {}  // "already exists" and the like
+
+// A connection that gives up connecting after kProbeSeconds, unless conninfo says otherwise.
+PGconn* ConnectForProbe(const std::string& conninfo) {
+    const std::string timeout = std::to_string(kProbeSeconds);
+    const char* keys[] = {"connect_timeout", "dbname", nullptr};
+    // Later keywords win, so a timeout in the connection string is kept.
+    const char* values[] = {timeout.c_str(), conninfo.c_str(), nullptr};
+    PGconn* db = PQconnectdbParams(keys, values, 1);
+    PQsetNoticeProcessor(db, IgnoreNotice, nullptr);
+    return db;
+}
+
+// "SELECT 1" answered within kProbeSeconds.
+bool AnswersQuickly(PGconn* db) {
+    if (PQstatus(db) != CONNECTION_OK || !PQsendQuery(db, "SELECT 1")) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kProbeSeconds);
+    while (PQisBusy(db)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{PQsocket(db), POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || !PQconsumeInput(db)) return false;
+    }
+    bool answered = false;
+    while (PGresult* r = PQgetResult(db)) {
+        answered = answered || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+    }
+    return answered;
+}
+
 class PostgresStore : public ServerStore {
 public:
-    explicit PostgresStore(PGconn* db) : db_(db) {}
-    ~PostgresStore() override { PQfinish(db_); }
+    PostgresStore(PGconn* db, std::string conninfo) : db_(db), conninfo_(std::move(conninfo)) {}
+    ~PostgresStore() override {
+        PQfinish(probe_);
+        PQfinish(db_);
+    }
 
     std::optional<std::string> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,6 +114,18 @@ public:
         return list;
     }
 
+    bool Healthy() override {
+        std::unique_lock<std::timed_mutex> lock(probeMutex_, std::chrono::seconds(kProbeSeconds));
+        // A probe before this one still waits for the server: it does not answer.
+        if (!lock.owns_lock()) return false;
+        if (probe_ != nullptr && AnswersQuickly(probe_)) return true;
+        // Never opened, dropped (a server restarted since answers only on a new
+        // one), or left mid-query: a new connection, tried once.
+        PQfinish(probe_);
+        probe_ = ConnectForProbe(conninfo_);
+        return AnswersQuickly(probe_);
+    }
+
 private:
     // Every value travels as a bound text parameter, never inside the SQL.
     Result query(const char* sql, const std::vector<std::string>& values) {
@@ -100,6 +150,10 @@ private:
 
     PGconn* db_;
     std::mutex mutex_;
+    // The health probe's own connection, so that it never waits for mutex_.
+    const std::string conninfo_;
+    std::timed_mutex probeMutex_;
+    PGconn* probe_ = nullptr;
 };
 
 }  // namespace
@@ -121,12 +175,12 @@ std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std:
         PQfinish(db);
         return nullptr;
     }
-    PQsetNoticeProcessor(db, [](void*, const char*) {}, nullptr);  // "already exists" notices
+    PQsetNoticeProcessor(db, IgnoreNotice, nullptr);
     Result setup(PQexec(db, kSchema), &PQclear);
     if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
         if (error) *error = std::string("cannot set up the PostgreSQL tables: ") + PQerrorMessage(db);
         PQfinish(db);
         return nullptr;
     }
-    return std::make_unique<PostgresStore>(db);
+    return std::make_unique<PostgresStore>(db, conninfo);
 }

@@ -31,6 +31,9 @@ public:
     virtual bool QueueGift(const std::string& userId, const std::string& gift, int64_t now) = 0;
     // Every user seen, by id, with the progress last uploaded (zeros before any).
     virtual std::optional<std::vector<PlayerProgress>> Users() = 0;
+    // True when a cheap round trip to the store succeeds now. It never waits
+    // behind the other operations, and gives up within a few seconds.
+    virtual bool Healthy() = 0;
 };
 
 // The SQLite backend: one file "server.db" in dataDir, WAL, full synchronous

@@ -54,8 +54,11 @@ private:
 
 class SqliteStore : public ServerStore {
 public:
-    explicit SqliteStore(sqlite3* db) : db_(db) {}
-    ~SqliteStore() override { sqlite3_close(db_); }
+    SqliteStore(sqlite3* db, sqlite3* probe) : db_(db), probe_(probe) {}
+    ~SqliteStore() override {
+        sqlite3_close(probe_);
+        sqlite3_close(db_);
+    }
 
     std::optional<std::string> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -107,6 +110,14 @@ public:
         return list;
     }
 
+    // An open file outlives its name: a database removed, moved away or
+    // replaced still reads, but its data would be lost, so that is checked too.
+    bool Healthy() override {
+        int moved = 1;
+        if (sqlite3_file_control(probe_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved) return false;
+        return Statement(probe_, "SELECT count(*) FROM sqlite_schema").step() == SQLITE_ROW;
+    }
+
 private:
     // IMMEDIATE: the write lock is taken at once, so two servers on one file wait, not fail mid-way.
     bool begin() { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -118,6 +129,9 @@ private:
 
     sqlite3* db_;
     std::mutex mutex_;
+    // The health probe's own read-only connection, so that it never waits for mutex_
+    // (WAL: its reads wait for no writer either).
+    sqlite3* probe_;
 };
 
 }  // namespace
@@ -140,5 +154,13 @@ std::unique_ptr<ServerStore> OpenSqliteStore(const std::string& dataDir, std::st
         sqlite3_close(db);
         return nullptr;
     }
-    return std::make_unique<SqliteStore>(db);
+    sqlite3* probe = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        if (error) *error = "cannot open " + path + " a second time: " + (probe ? sqlite3_errmsg(probe) : "out of memory");
+        sqlite3_close(probe);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(probe, 1000);
+    return std::make_unique<SqliteStore>(db, probe);
 }
