@@ -44,13 +44,11 @@ public:
             }
             as_ = "setpriv --reuid=nobody --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups -- ";
         }
-        const std::string log = " >>" + folder_ + "/cluster.log 2>&1";
-        if (!Run(bin_ + "/initdb --no-sync -A trust -U zd -E UTF8 -D " + folder_ + "/data" + log)) {
+        if (!Run(bin_ + "/initdb --no-sync -A trust -U zd -E UTF8 -D " + folder_ + "/data" + Log())) {
             why_ = "initdb failed (see " + folder_ + "/cluster.log)";
             return;
         }
-        if (!Run(bin_ + "/pg_ctl -w -t 30 -D " + folder_ + "/data -l " + folder_ +
-                 "/server.log -o \"-c listen_addresses='' -k " + folder_ + " -c fsync=off\" start" + log)) {
+        if (!Start()) {
             why_ = "the PostgreSQL server did not start (see " + folder_ + "/server.log)";
             return;
         }
@@ -65,6 +63,12 @@ public:
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
     bool started() const { return started_; }
+    // Stops the server, closing its clients' connections, or starts it again.
+    bool Stop() const { return Run(bin_ + "/pg_ctl -w -t 30 -D " + folder_ + "/data -m fast stop" + Log()); }
+    bool Start() const {
+        return Run(bin_ + "/pg_ctl -w -t 30 -D " + folder_ + "/data -l " + folder_ +
+                   "/server.log -o \"-c listen_addresses='' -k " + folder_ + " -c fsync=off\" start" + Log());
+    }
     // Why it could not start.
     const std::string& why() const { return why_; }
     // A new empty database on the cluster; its connection string, or "" on failure.
@@ -75,6 +79,7 @@ public:
     }
 
 private:
+    std::string Log() const { return " >>" + folder_ + "/cluster.log 2>&1"; }
     bool Run(const std::string& command) const { return std::system((as_ + command).c_str()) == 0; }
 
     std::string folder_;
