@@ -53,33 +53,40 @@ bool namesFontFile(const std::string& value) {
     return false;
 }
 
-// The file fontconfig has for a pattern, "" when it has no font of that family.
-std::string fontconfigFile(const std::string& pattern) {
+// The file fontconfig has for each pattern, "" where it has no font of that
+// family. A configuration of our own, dropped after: the shared one would live
+// on in memory nothing points to.
+std::vector<std::string> fontconfigFiles(const std::vector<std::string>& patterns) {
+    std::vector<std::string> files(patterns.size());
 #ifdef ZD_HAVE_FONTCONFIG
-    FcPattern* asked = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (asked == nullptr) return std::string();
-    FcChar8* family = nullptr;
-    std::string wanted;
-    if (FcPatternGetString(asked, FC_FAMILY, 0, &family) == FcResultMatch) wanted = lower(reinterpret_cast<char*>(family));
-    FcConfigSubstitute(nullptr, asked, FcMatchPattern);
-    FcDefaultSubstitute(asked);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, asked, &result);
-    FcPatternDestroy(asked);
-    if (match == nullptr) return std::string();
-    // fontconfig always answers with some font: only the family asked for will do.
-    bool sameFamily = wanted.empty();
-    for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        sameFamily = lower(reinterpret_cast<char*>(family)) == wanted;
-    FcChar8* file = nullptr;
-    std::string path;
-    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-    FcPatternDestroy(match);
-    return path;
-#else
-    (void)pattern;
-    return std::string();
+    if (patterns.empty()) return files;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return files;
+    for (size_t k = 0; k < patterns.size(); ++k) {
+        FcPattern* asked = FcNameParse(reinterpret_cast<const FcChar8*>(patterns[k].c_str()));
+        if (asked == nullptr) continue;
+        FcChar8* family = nullptr;
+        std::string wanted;
+        if (FcPatternGetString(asked, FC_FAMILY, 0, &family) == FcResultMatch)
+            wanted = lower(reinterpret_cast<char*>(family));
+        FcConfigSubstitute(config, asked, FcMatchPattern);
+        FcDefaultSubstitute(asked);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, asked, &result);
+        FcPatternDestroy(asked);
+        if (match == nullptr) continue;
+        // fontconfig always answers with some font: only the family asked for will do.
+        bool sameFamily = wanted.empty();
+        for (int i = 0; !sameFamily && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+            sameFamily = lower(reinterpret_cast<char*>(family)) == wanted;
+        FcChar8* file = nullptr;
+        if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            files[k] = reinterpret_cast<char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcConfigDestroy(config);
 #endif
+    return files;
 }
 }  // namespace
 
@@ -174,19 +181,14 @@ const std::map<std::string, std::string>& FontRegistry::fontMap() {
         log("FontRegistry: %s is not a JSON object; the default fonts are used", path.c_str());
         return fontMap_;
     }
+    std::vector<std::string> familyNames, families;
     for (const cJSON* e = doc->child; e; e = e->next) {
         const char* value = cJSON_GetStringValue(e);
         if (value == nullptr || value[0] == '\0') {
             log("FontRegistry: %s: \"%s\" needs a font file or a font family; skipped", path.c_str(), e->string);
         } else if (!namesFontFile(value)) {
-            const std::string file = fontconfigFile(value);
-            if (!file.empty()) fontMap_[e->string] = file;
-            else log("FontRegistry: %s: no font of the family \"%s\" is installed%s", path.c_str(), value,
-#ifdef ZD_HAVE_FONTCONFIG
-                     "");
-#else
-                     " that this build can find (it has no fontconfig); the system font folders are searched");
-#endif
+            familyNames.push_back(e->string);
+            families.push_back(value);
         } else if (value[0] == '/') {
             fontMap_[e->string] = value;
         } else if (FileUtils::isSafeRelativeName(value)) {
@@ -195,6 +197,16 @@ const std::map<std::string, std::string>& FontRegistry::fontMap() {
             log("FontRegistry: %s: \"%s\" needs an absolute path or one inside the asset tree; skipped",
                 path.c_str(), e->string);
         }
+    }
+    const std::vector<std::string> files = fontconfigFiles(families);
+    for (size_t k = 0; k < files.size(); ++k) {
+        if (!files[k].empty()) fontMap_[familyNames[k]] = files[k];
+        else log("FontRegistry: %s: no font of the family \"%s\" is found%s", path.c_str(), families[k].c_str(),
+#ifdef ZD_HAVE_FONTCONFIG
+                 "");
+#else
+                 " (this build has no fontconfig); the system font folders are searched");
+#endif
     }
     return fontMap_;
 }
