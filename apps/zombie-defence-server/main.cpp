@@ -2,7 +2,6 @@
 // production server: it shows what the game expects and lets it be tested.
 #include <signal.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -10,41 +9,105 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
+#include "apps/cli/option_table.h"
 #include "apps/zombie-defence-server/game_server.h"
 
 namespace {
 
-const char* kUsage =
-    "usage: zombie-defence-server --data-dir DIR | --postgres CONN [--port N] [--listen ADDR] [--cert FILE --key FILE]\n"
-    "       zombie-defence-server --data-dir DIR --gift USER GIFT\n"
-    "       zombie-defence-server --data-dir DIR --users\n"
-    "  --port N         the port to serve (0 or none: a free one); the port is the first line printed\n"
-    "  --listen ADDR    the address to serve on (default 127.0.0.1, loopback only)\n"
-    "  --cert, --key    PEM certificate and key: serve HTTPS\n"
-    "  --gift USER GIFT queue a gift (Gem_50, Devil_7, adskip, skill_package, gem_package,\n"
-    "                   monster_package) for the user's next time check, and exit\n"
-    "  --users          print every user seen: id, stage, level, gem, devil\n"
-    "  --postgres CONN  keep the data in PostgreSQL (a libpq connection string without a\n"
-    "                   password; use PGPASSFILE or ~/.pgpass) instead of DIR/server.db\n"
-    "  --clock EPOCH    answer this fixed time instead of the clock (repeatable test runs)\n"
-    "  --ad-type N      the ad type sent with every time reply (default 1)\n"
-    "  --reply-fault F  test clients: every time reply is a 500, a stall, garbage or oversized\n"
-    "  --allow-origin O let browser pages from origin O (scheme://host[:port], as in their\n"
-    "                   Origin header) read the replies; repeatable; none: no CORS headers\n";
+// What the command line asks for.
+struct Command {
+    ServerSettings settings;
+    std::string dataDir, giftUser, gift, postgres;
+    bool listUsers = false;
+};
 
-int Usage(const std::string& why) {
-    std::cerr << "zombie-defence-server: " << why << "\n" << kUsage;
-    return 2;
-}
-
-bool ParseNumber(const std::string& text, long long low, long long high, long long* out) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || *end != '\0' || value < low || value > high) return false;
-    *out = value;
-    return true;
+cli::OptionTable ServerOptions(Command* into) {
+    Command& c = *into;
+    auto whole = [](int64_t low, int64_t high, auto* out) {
+        return [=](const std::string& text, std::string*) {
+            int64_t n = 0;
+            if (!cli::ParseWhole(text, low, high, &n)) return false;
+            *out = static_cast<std::remove_reference_t<decltype(*out)>>(n);
+            return true;
+        };
+    };
+    cli::Program program;
+    program.name = "zombie-defence-server";
+    program.usage = {"--data-dir=DIR | --postgres=CONN [OPTION]...",
+                     "--data-dir=DIR --gift USER GIFT", "--data-dir=DIR --users"};
+    program.description =
+        "The reference game server of Zombie Defence: it answers the game's time checks, with the gifts queued for "
+        "the player, and keeps the progress each player uploads, in SQLite or PostgreSQL, over HTTP or HTTPS. It "
+        "shows what the game expects of its server and lets that be tested; it is not the studio's production "
+        "server. The port it serves is the first line on standard output; its log lines go to standard error.";
+    program.environment = {{"PGPASSFILE", "the password file for --postgres (libpq's; default ~/.pgpass)"}};
+    std::vector<cli::Option> options = {
+        cli::Text("data-dir", "DIR", "a folder", "keep the data in DIR/server.db (SQLite; DIR is made if missing)",
+                  &c.dataDir),
+        cli::Value("postgres", "CONN", "a connection string",
+                   "keep the data in PostgreSQL instead (a libpq connection string without a password; use "
+                   "PGPASSFILE or ~/.pgpass)",
+                   [&c](const std::string& text, std::string* why) {
+                       // A password here would show in every process list.
+                       if (ConninfoHasPassword(text)) {
+                           *why = "--postgres: keep the password in PGPASSFILE or ~/.pgpass, not on the command line";
+                           return false;
+                       }
+                       c.postgres = text;
+                       return true;
+                   }),
+        cli::Value("port", "N", "a number from 0 to 65535",
+                   "the port to serve (0 or none: a free one); the port is the first line printed",
+                   whole(0, 65535, &c.settings.port)),
+        cli::Text("listen", "ADDR", "an address", "the address to serve on (default 127.0.0.1, loopback only)",
+                  &c.settings.listen),
+        cli::Text("cert", "FILE", "a file", "a PEM certificate: serve HTTPS (with --key)", &c.settings.certFile),
+        cli::Text("key", "FILE", "a file", "the PEM private key of --cert", &c.settings.keyFile),
+        {"gift", "USER GIFT", "a user and a gift",
+         "queue a gift (Gem_50, Devil_7, adskip, skill_package, gem_package, monster_package) for the user's next "
+         "time check, and exit",
+         [&c](const std::vector<std::string>& values, std::string* why) {
+             if (!ValidUserId(values[0])) *why = "--gift: a user id is 1 to 128 visible characters";
+             else if (!ValidGift(values[1])) *why = "--gift: a gift is 1 to 32 letters, digits and _";
+             if (!why->empty()) return false;
+             c.giftUser = values[0];
+             c.gift = values[1];
+             return true;
+         }},
+        cli::Flag("users", "print every user seen: id, stage, level, gem, devil, and exit", &c.listUsers),
+        cli::Value("clock", "EPOCH", "seconds since the epoch",
+                   "answer this fixed time instead of the clock (repeatable test runs)",
+                   [&c](const std::string& text, std::string*) {
+                       int64_t n = 0;
+                       if (!cli::ParseWhole(text, 1, 253402300799, &n)) return false;
+                       c.settings.clock = n;
+                       return true;
+                   }),
+        cli::Value("ad-type", "N", "a whole number", "the ad type sent with every time reply (default 1)",
+                   whole(0, 1000000, &c.settings.adType)),
+        cli::Value("reply-fault", "F", "one of 500, stall, garbage, oversized",
+                   "test clients: every time reply is a 500, a stall, garbage or oversized",
+                   [&c](const std::string& text, std::string*) {
+                       if (text != "500" && text != "stall" && text != "garbage" && text != "oversized") return false;
+                       c.settings.replyFault = text;
+                       return true;
+                   }),
+        cli::Value("allow-origin", "ORIGIN", "an origin such as http://127.0.0.1:8080",
+                   "let browser pages from ORIGIN (scheme://host[:port], as in their Origin header) read the "
+                   "replies; repeatable; none: no CORS headers",
+                   [&c](const std::string& text, std::string* why) {
+                       const std::optional<std::string> origin = BrowserOrigin(text, why);
+                       if (!origin) {
+                           *why = "--allow-origin " + text + ": " + *why;
+                           return false;
+                       }
+                       c.settings.allowedOrigins.push_back(*origin);
+                       return true;
+                   }),
+    };
+    return cli::OptionTable(std::move(program), std::move(options));
 }
 
 bool KnownGift(const std::string& gift) {
@@ -57,66 +120,25 @@ bool KnownGift(const std::string& gift) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ServerSettings settings;
-    std::string dataDir, giftUser, gift, postgres;
-    bool listUsers = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
-        long long n = 0;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--data-dir") {
-            if (!value(&dataDir)) return Usage("--data-dir needs a folder");
-        } else if (arg == "--port") {
-            if (!value(&v) || !ParseNumber(v, 0, 65535, &n)) return Usage("--port needs a number from 0 to 65535");
-            settings.port = static_cast<int>(n);
-        } else if (arg == "--listen") {
-            if (!value(&settings.listen)) return Usage("--listen needs an address");
-        } else if (arg == "--cert") {
-            if (!value(&settings.certFile)) return Usage("--cert needs a file");
-        } else if (arg == "--key") {
-            if (!value(&settings.keyFile)) return Usage("--key needs a file");
-        } else if (arg == "--clock") {
-            if (!value(&v) || !ParseNumber(v, 1, 253402300799, &n)) return Usage("--clock needs seconds since the epoch");
-            settings.clock = n;
-        } else if (arg == "--ad-type") {
-            if (!value(&v) || !ParseNumber(v, 0, 1000000, &n)) return Usage("--ad-type needs a whole number");
-            settings.adType = static_cast<int>(n);
-        } else if (arg == "--reply-fault") {
-            if (!value(&settings.replyFault) ||
-                (settings.replyFault != "500" && settings.replyFault != "stall" && settings.replyFault != "garbage" &&
-                 settings.replyFault != "oversized"))
-                return Usage("--reply-fault is one of 500, stall, garbage, oversized");
-        } else if (arg == "--allow-origin") {
-            if (!value(&v)) return Usage("--allow-origin needs an origin such as http://127.0.0.1:8080");
-            std::string why;
-            const std::optional<std::string> origin = BrowserOrigin(v, &why);
-            if (!origin) return Usage("--allow-origin " + v + ": " + why);
-            settings.allowedOrigins.push_back(*origin);
-        } else if (arg == "--gift") {
-            if (!value(&giftUser) || !value(&gift)) return Usage("--gift needs a user and a gift");
-            if (!ValidUserId(giftUser)) return Usage("--gift: a user id is 1 to 128 visible characters");
-            if (!ValidGift(gift)) return Usage("--gift: a gift is 1 to 32 letters, digits and _");
-        } else if (arg == "--postgres") {
-            if (!value(&postgres)) return Usage("--postgres needs a connection string");
-            // A password here would show in every process list.
-            if (ConninfoHasPassword(postgres))
-                return Usage("--postgres: keep the password in PGPASSFILE or ~/.pgpass, not on the command line");
-        } else if (arg == "--users") {
-            listUsers = true;
-        } else {
-            return Usage("unknown option: " + arg);
-        }
+    Command command;
+    const cli::OptionTable options = ServerOptions(&command);
+    std::string refused;
+    switch (options.parse(argc, argv, &refused)) {
+        case cli::Parsed::kRefused: std::cerr << options.refusal(refused); return cli::kUsageExit;
+        case cli::Parsed::kHelp: std::cout << options.help(); return 0;
+        case cli::Parsed::kVersion: std::cout << options.version(); return 0;
+        case cli::Parsed::kRun: break;
     }
-    if (dataDir.empty() && postgres.empty()) return Usage("--data-dir or --postgres is required");
-    if (settings.certFile.empty() != settings.keyFile.empty()) return Usage("--cert and --key go together");
+    auto usage = [&](const std::string& why) {
+        std::cerr << options.refusal(why);
+        return cli::kUsageExit;
+    };
+    ServerSettings& settings = command.settings;
+    const std::string &dataDir = command.dataDir, &giftUser = command.giftUser, &gift = command.gift,
+                      &postgres = command.postgres;
+    const bool listUsers = command.listUsers;
+    if (dataDir.empty() && postgres.empty()) return usage("--data-dir or --postgres is required");
+    if (settings.certFile.empty() != settings.keyFile.empty()) return usage("--cert and --key go together");
 
     std::string error;
     std::unique_ptr<ServerStore> store;

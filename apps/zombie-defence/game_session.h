@@ -18,6 +18,7 @@ namespace host { class DesktopHost; }
 
 struct Options {
     bool help = false;              // print the usage and exit
+    bool version = false;           // print the version and exit
     bool headless = false;
     double seconds = 0.0;           // game time to run (headless); 0 = until quit
     std::string dataDir;            // store folder; empty = the default folder
@@ -62,12 +63,21 @@ bool ParseFiniteNumber(const std::string& text, double* out);
 // flag that quitRequested() reads between frames; a second signal kills at once.
 void InstallQuitSignals();
 
-// The usage text printed by --help.
+// The usage text printed by --help, the line printed by --version, and what a
+// refused command line prints on standard error (exit 2).
 std::string UsageText();
+std::string VersionText();
+std::string RefusalText(const std::string& error);
 
-// Parses the command line (argv[0] is the program). On failure returns false
-// with a one-line reason in *error; nothing is written anywhere.
+// Parses the command line (argv[0] is the program): --name VALUE and
+// --name=VALUE alike. On failure returns false with a one-line reason in
+// *error; nothing is written anywhere.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// The language code of the locale, for a desktop player's game without --lang:
+// LC_ALL, else LC_MESSAGES, else LANG, the first one set ("ko_KR.UTF-8" is
+// "ko"); "" for none, or for "C" and "POSIX".
+std::string LanguageFromEnvironment();
 
 class GameSession {
 public:

@@ -27,16 +27,20 @@ int FallBackToHeadless(Options options, const std::string& whyNoPixels) {
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, &options, &error) ||
-        (!options.help && !ChooseServer(&options, std::getenv(kServerEnv), &error))) {
-        std::cerr << "zombie-defence: " << error << "\n" << UsageText();
+    if (!ParseOptions(argc, argv, &options, &error)) {
+        std::cerr << RefusalText(error);
+        return 2;
+    }
+    if (options.help || options.version) {
+        std::cout << (options.help ? UsageText() : VersionText());
+        return 0;
+    }
+    if (!ChooseServer(&options, std::getenv(kServerEnv), &error)) {
+        std::cerr << RefusalText(error);
         return 2;
     }
     eng::setLogVerbose(options.verbose);
-    if (options.help) {
-        std::cout << UsageText();
-        return 0;
-    }
+    if (options.lang.empty()) options.lang = LanguageFromEnvironment();
     if (!options.serverCa.empty() && !std::ifstream(options.serverCa)) {
         std::cerr << "zombie-defence: --server-ca: cannot read " << options.serverCa << "\n";
         return 2;

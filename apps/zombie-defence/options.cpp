@@ -1,6 +1,7 @@
 #include "apps/zombie-defence/game_session.h"
 #include "host/desktop_host.h"
 
+#include "apps/cli/option_table.h"
 #include "apps/zombie-defence/autoplay.h"
 
 #include <cerrno>
@@ -11,19 +12,13 @@
 #include <fstream>
 #include <limits>
 
+#ifndef __EMSCRIPTEN__
+#include <curl/curl.h>
+#endif
+
 #include "engine/services/clock.h"
 
 namespace {
-
-bool ParseInt64(const std::string& text, int64_t* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
-    *out = static_cast<int64_t>(v);
-    return true;
-}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -64,6 +59,31 @@ bool ReadFaultFile(const std::string& path, std::string* list) {
     return true;
 }
 
+// Why libcurl, which is what connects, cannot take the address; "" when it
+// reads it as above. A host it read differently could slip past the loopback rule.
+std::string CurlRefuses(const std::string& url, const std::string& host) {
+#ifdef __EMSCRIPTEN__
+    (void)url;
+    (void)host;
+    return "";
+#else
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return "no memory to read the address";
+    std::string why;
+    const CURLUcode code = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
+    char* curlHost = nullptr;
+    if (code != CURLUE_OK) {
+        why = curl_url_strerror(code);
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    } else if (curl_url_get(parsed, CURLUPART_HOST, &curlHost, 0) != CURLUE_OK || Lower(curlHost) != host) {
+        why = "libcurl reads another host in it";
+    }
+    curl_free(curlHost);
+    curl_url_cleanup(parsed);
+    return why;
+#endif
+}
+
 }  // namespace
 
 bool ChooseServer(Options* options, const char* environmentValue, std::string* error) {
@@ -90,6 +110,12 @@ bool ChooseServer(Options* options, const char* environmentValue, std::string* e
                                  : authority;
     if (host.empty()) return fail("the address names no host");
     if (!https && !IsLoopbackHost(host)) return fail("plain http is only for a loopback address; use https");
+    if (const std::string why = CurlRefuses(url, host); !why.empty()) return fail(why);
+    // The browser build has no libcurl to say so.
+    const std::string port = host.size() < authority.size() ? authority.substr(host.size() + 1) : "";
+    int64_t portNumber = 0;
+    if (!port.empty() && !cli::ParseWhole(port, 1, 65535, &portNumber))
+        return fail("the port must be a number from 1 to 65535");
     if (url.back() != '/') url += '/';
     options->server = url;
     return true;
@@ -113,133 +139,158 @@ std::string DefaultDataDir() {
     return "zombie-defence-data";
 }
 
-bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
-    Options parsed;
-    auto fail = [&](const std::string& why) {
-        if (error != nullptr) *error = why;
-        return false;
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasInlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasInlineValue = true;
-            }
+
+std::string LanguageFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || value[0] == '\0') continue;
+        // language[_territory][.codeset][@modifier]; "C" and "POSIX" name none.
+        std::string language(value);
+        language = language.substr(0, language.find_first_of("_.@"));
+        if (language == "C" || language == "POSIX" || language.empty()) return "";
+        for (char c : language) {
+            if (!std::isalpha(static_cast<unsigned char>(c))) return "";
         }
-        auto takeValue = [&](std::string* out) {
-            if (hasInlineValue) {
-                *out = value;
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            *out = argv[++i];
+        return Lower(language);
+    }
+    return "";
+}
+
+namespace {
+
+// The game's command line; the options' values land in *into.
+cli::OptionTable GameOptions(Options* into) {
+    Options& o = *into;
+    auto number = [](double low, bool lowIncluded, double high, double* out) {
+        return [=](const std::string& text, std::string*) {
+            double v = 0;
+            if (!ParseFiniteNumber(text, &v) || v < low || (v == low && !lowIncluded) || v > high) return false;
+            *out = v;
             return true;
         };
+    };
+    cli::Program program;
+    program.name = "zombie-defence";
+    program.usage = {"[--headless] [OPTION]...", "--export-save=FILE [--data-dir=DIR]",
+                     "--import-save=FILE [--data-dir=DIR]"};
+    program.description =
+        "An idle zombie-defence game: a swordsman and a magician hold the summoner's magic circle against waves of "
+        "zombies. It plays in a window, or with --headless without one for a set game time (for scripted runs and "
+        "measurements). Its progress is kept in a data folder.";
+    program.environment = {
+        {"LC_ALL, LC_MESSAGES, LANG",
+         "the language when --lang is not given: the first one set (ko_KR.UTF-8 plays in Korean; C in English)"},
+        {"ZD_GAME_SERVER", "the game server when --server is not given"},
+        {"ZD_ASSETS", "the folder of the game's pictures, sounds and texts, instead of the installed one"},
+        {"XDG_DATA_HOME", "the default data folder is $XDG_DATA_HOME/zombie-defence (else "
+                          "~/.local/share/zombie-defence)"},
+    };
+    std::vector<cli::Option> options = {
+        cli::Flag("headless", "no window: run the game with the headless backend for --seconds", &o.headless),
+        cli::Value("seconds", "N", "a number of seconds from 0 to 10000000",
+                   "game time to run, in seconds (stepped in 1/60 s frames); headless and --screenshot",
+                   number(0, true, 1e7, &o.seconds)),
+        cli::Text("data-dir", "DIR", "a folder", "where the store lives (created if missing)", &o.dataDir),
+        cli::Value("seed", "S", "a whole number from 0 to 4294967295", "seeds the game's random numbers",
+                   [&o](const std::string& text, std::string*) {
+                       int64_t v = 0;
+                       if (!cli::ParseWhole(text, 0, std::numeric_limits<uint32_t>::max(), &v)) return false;
+                       o.seed = static_cast<uint32_t>(v);
+                       return true;
+                   }),
+        cli::Value("clock", "EPOCH",
+                   "whole seconds since the epoch, from 0 (1970) to " + std::to_string(eng::Clock::kLatest) +
+                       " (the end of 9999)",
+                   "the wall clock at start, in seconds since the epoch; it then moves with game time",
+                   [&o](const std::string& text, std::string*) {
+                       int64_t v = 0;
+                       if (!cli::ParseWhole(text, eng::Clock::kEarliest, eng::Clock::kLatest, &v)) return false;
+                       o.clock = v;
+                       return true;
+                   }),
+        cli::Text("lang", "CODE", "a language code",
+                  "the language the host reports (en, ko); else the environment's (below)", &o.lang),
+        cli::Text("country", "CODE", "a country code", "the country the host reports", &o.country),
+        cli::Text("script", "FILE", "a file",
+                  "timed input, one step a line: SECONDS touch X Y | drag X1 Y1 X2 Y2 | back | background | "
+                  "foreground | clock +-DELTA | screenshot FILE",
+                  &o.scriptPath),
+        cli::Flag("dump-records", "at exit, print every stored record", &o.dumpRecords),
+        cli::Flag("dump-scene", "at exit, print the running scene's node tree", &o.dumpScene),
+        cli::Value("autoplay", "POLICY", "idle, greedy or engaged",
+                   "a player touches the screen: idle, greedy or engaged",
+                   [&o](const std::string& text, std::string*) {
+                       AutoplayPolicy policy;
+                       if (!ParseAutoplayPolicy(text, &policy)) return false;
+                       o.autoplay = text;
+                       return true;
+                   }),
+        cli::Text("report", "FILE", "a file name", "headless: one CSV row of progress per game minute",
+                  &o.reportPath),
+        cli::Flag("summary", "at exit, print one line: stage, kills, gold, gems, devil", &o.summary),
+        cli::Text("screenshot", "FILE", "a file name", "window: run --seconds off-screen and save a PNG",
+                  &o.screenshotPath),
+        cli::Value("speed", "X", "a factor above 0 and at most 1000", "window: game time runs X times faster",
+                   number(0, false, 1000, &o.speed)),
+        cli::Flag("fullscreen", "window: start full screen (F11 toggles)", &o.fullscreen),
+        cli::Flag("verbose", "log lines on standard error (errors always show)", &o.verbose),
+        cli::Text("server", "URL", "an address",
+                  "the game server (https, or http on loopback); else $ZD_GAME_SERVER; none: offline", &o.server),
+        cli::Text("server-ca", "FILE", "a file", "also trust this certificate authority for the game server",
+                  &o.serverCa),
+        cli::Value("host-faults", "LIST", "a list",
+                   "the simulated services fail, comma-separated: sign-in, no-video, video-closed, cloud (or "
+                   "@FILE: the names one a line)",
+                   [&o](const std::string& text, std::string* why) {
+                       std::string list = text;
+                       if (list[0] == '@' && !ReadFaultFile(list.substr(1), &list)) {
+                           *why = "--host-faults: cannot read " + list.substr(1);
+                           return false;
+                       }
+                       host::HostFaults faults;
+                       std::string problem;
+                       if (!host::ParseHostFaults(list, &faults, &problem)) {
+                           *why = "--host-faults: " + problem;
+                           return false;
+                       }
+                       o.hostFaults = list;
+                       return true;
+                   }),
+        cli::Text("export-save", "FILE", "a file name", "write every record to FILE (a text file), then exit",
+                  &o.exportSavePath),
+        cli::Text("import-save", "FILE", "a file name",
+                  "check FILE whole and make it the store (the old one kept aside as "
+                  "settings.db.before-import-TIME), then exit",
+                  &o.importSavePath),
+    };
+    return cli::OptionTable(std::move(program), std::move(options));
+}
 
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            parsed.help = true;
-        } else if (arg == "--headless") {
-            if (hasInlineValue) return fail("--headless takes no value");
-            parsed.headless = true;
-        } else if (arg == "--dump-records") {
-            if (hasInlineValue) return fail("--dump-records takes no value");
-            parsed.dumpRecords = true;
-        } else if (arg == "--summary") {
-            if (hasInlineValue) return fail("--summary takes no value");
-            parsed.summary = true;
-        } else if (arg == "--verbose") {
-            if (hasInlineValue) return fail("--verbose takes no value");
-            parsed.verbose = true;
-        } else if (arg == "--dump-scene") {
-            if (hasInlineValue) return fail("--dump-scene takes no value");
-            parsed.dumpScene = true;
-        } else if (arg == "--seconds") {
-            double s = 0;
-            if (!takeValue(&v) || !ParseFiniteNumber(v, &s) || s < 0 || s > 1e7)
-                return fail("--seconds needs a number of seconds from 0 to 10000000");
-            parsed.seconds = s;
-        } else if (arg == "--speed") {
-            double s = 0;
-            if (!takeValue(&v) || !ParseFiniteNumber(v, &s) || s <= 0 || s > 1000)
-                return fail("--speed needs a factor above 0 and at most 1000");
-            parsed.speed = s;
-        } else if (arg == "--seed") {
-            int64_t s = 0;
-            if (!takeValue(&v) || !ParseInt64(v, &s) || s < 0 || s > std::numeric_limits<uint32_t>::max())
-                return fail("--seed needs a whole number from 0 to 4294967295");
-            parsed.seed = static_cast<uint32_t>(s);
-        } else if (arg == "--clock") {
-            int64_t s = 0;
-            if (!takeValue(&v) || !ParseInt64(v, &s) || s < eng::Clock::kEarliest || s > eng::Clock::kLatest)
-                return fail("--clock needs whole seconds since the epoch, from 0 (1970) to " +
-                            std::to_string(eng::Clock::kLatest) + " (the end of 9999)");
-            parsed.clock = s;
-        } else if (arg == "--autoplay") {
-            AutoplayPolicy policy;
-            if (!takeValue(&v) || !ParseAutoplayPolicy(v, &policy)) return fail("--autoplay needs idle, greedy or engaged");
-            parsed.autoplay = v;
-        } else if (arg == "--report") {
-            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
-            parsed.reportPath = v;
-        } else if (arg == "--server" || arg == "--server-ca") {
-            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
-            (arg == "--server" ? parsed.server : parsed.serverCa) = v;
-        } else if (arg == "--host-faults") {
-            host::HostFaults faults;
-            std::string why;
-            if (!takeValue(&v)) return fail("--host-faults needs a list");
-            if (v.rfind('@', 0) == 0 && !ReadFaultFile(v.substr(1), &v))
-                return fail("--host-faults: cannot read " + v.substr(1));
-            if (!host::ParseHostFaults(v, &faults, &why)) return fail("--host-faults: " + why);
-            parsed.hostFaults = v;
-        } else if (arg == "--export-save" || arg == "--import-save") {
-            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a file name");
-            (arg == "--export-save" ? parsed.exportSavePath : parsed.importSavePath) = v;
-        } else if (arg == "--data-dir" || arg == "--lang" || arg == "--country" || arg == "--script" ||
-                   arg == "--screenshot") {
-            if (!takeValue(&v) || v.empty()) return fail(arg + " needs a value");
-            if (arg == "--data-dir") parsed.dataDir = v;
-            else if (arg == "--lang") parsed.lang = v;
-            else if (arg == "--country") parsed.country = v;
-            else if (arg == "--script") parsed.scriptPath = v;
-            else parsed.screenshotPath = v;
-        } else {
-            return fail("unknown option: " + std::string(argv[i]));
-        }
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+    Options parsed;
+    switch (GameOptions(&parsed).parse(argc, argv, error)) {
+        case cli::Parsed::kRefused: return false;
+        case cli::Parsed::kHelp: parsed.help = true; break;
+        case cli::Parsed::kVersion: parsed.version = true; break;
+        case cli::Parsed::kRun: break;
     }
     *options = parsed;
     return true;
 }
 
 std::string UsageText() {
-    return "usage: zombie-defence [--headless] [options]\n"
-           "  --seconds N        game time to run, in seconds (stepped in 1/60 s frames)\n"
-           "  --data-dir DIR     where the store lives (created if missing)\n"
-           "  --seed S           seeds the game's random numbers\n"
-           "  --clock EPOCH      the wall clock at start; it then moves with game time\n"
-           "  --lang CODE        the language the host reports\n"
-           "  --country CODE     the country the host reports\n"
-           "  --script FILE      timed input: SECONDS touch X Y | drag X1 Y1 X2 Y2 | back |\n"
-           "                     background | foreground | clock +-DELTA | screenshot FILE\n"
-           "  --dump-records     at exit, print every stored record\n"
-           "  --dump-scene       at exit, print the running scene's node tree\n"
-           "  --autoplay POLICY  a player touches the screen: idle | greedy | engaged\n"
-           "  --report FILE      headless: one CSV row of progress per game minute\n"
-           "  --summary          at exit, print one line: stage, kills, gold, gems, devil\n"
-           "  --screenshot FILE  window: run --seconds off-screen and save a PNG\n"
-           "  --speed X          window: game time runs X times faster\n"
-           "  --verbose          log lines on standard error (errors always show)\n"
-           "  --server URL       the game server (https, or http on loopback); else $ZD_GAME_SERVER\n"
-           "  --server-ca FILE   also trust this certificate authority for the game server\n"
-           "  --host-faults LIST the simulated services fail: sign-in,no-video,video-closed,cloud\n"
-           "                     (or @FILE: the names one a line)\n"
-           "  --export-save FILE write every record to FILE (a text file), then exit\n"
-           "  --import-save FILE check FILE whole and make it the store (the old one kept\n"
-           "                     aside as settings.db.before-import-TIME), then exit\n";
+    Options unused;
+    return GameOptions(&unused).help();
+}
+
+std::string VersionText() {
+    Options unused;
+    return GameOptions(&unused).version();
+}
+
+std::string RefusalText(const std::string& error) {
+    Options unused;
+    return GameOptions(&unused).refusal(error);
 }

@@ -69,7 +69,7 @@ TEST(OptionsTest, ReadsEveryOption) {
 
 TEST(OptionsTest, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--fullscreen"},       {"--seconds"},        {"--seconds", "ten"}, {"--seconds", "-1"},
+        {"--full-screen"},      {"--seconds"},        {"--seconds", "ten"}, {"--seconds", "-1"},
         {"--seed", "-3"},       {"--seed", "1.5"},    {"--clock", "soon"},  {"--speed", "0"},
         {"--headless=yes"},     {"--data-dir", ""},   {"headless"},         {"--seed", "99999999999"},
         {"--autoplay", "lazy"}, {"--autoplay"},       {"--report", ""},

@@ -1,0 +1,62 @@
+// The server's command line, run as the program: the shared option table's
+// conventions hold for it as for the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/app/program_options.h"
+#include "tests/app/program_run.h"
+#include "tests/engine_services/temp_dir.h"
+#include "tests/server/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServerOptionsTest : public testing::Test {
+protected:
+    zdtest::ProgramResult Run(const std::string& args) {
+        return zdtest::RunProgram(std::string(ZD_SERVER_PROGRAM) + " " + args, dir_.path("stderr.txt"));
+    }
+    zdtest::TempDir dir_;
+};
+
+TEST_F(ServerOptionsTest, TheServerSaysItsVersionAndItsHelp) {
+    zdtest::ExpectVersionAndHelp(ZD_SERVER_PROGRAM, "zombie-defence-server", ZD_EXPECTED_VERSION,
+                                 dir_.path("stderr.txt"));
+}
+
+TEST_F(ServerOptionsTest, AdminRunsTakeValuesAfterAnEqualsSignAndRefuseTheRestWithAReason) {
+    const std::string data = dir_.path("server data");
+    const zdtest::ProgramResult gift = Run("'--data-dir=" + data + "' --gift=u1 Gem_5");
+    EXPECT_EQ(gift.exitCode, 0) << gift.err;
+    EXPECT_EQ(gift.out, std::vector<std::string>{"queued Gem_5 for u1"});
+    EXPECT_TRUE(fs::exists(data + "/server.db"));
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"--data-dir=", "--data-dir needs a folder"},
+        {"'--data-dir=" + data + "' --port=65536", "--port needs a number from 0 to 65535"},
+        {"'--data-dir=" + data + "' --gift=u1", "--gift needs a user and a gift"},
+        {"'--data-dir=" + data + "' --users=all", "--users takes no value"},
+        {"'--data-dir=" + data + "' --reply-fault=sometimes", "--reply-fault needs one of 500, stall, garbage, oversized"},
+        {"'--data-dir=" + data + "' users", "stray argument: users (options start with --)"},
+        {"--port=0", "--data-dir or --postgres is required"},
+    };
+    for (const auto& [args, why] : refused) {
+        const zdtest::ProgramResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.err.rfind("zombie-defence-server: " + why + "\n", 0), 0u) << args << ": " << r.err;
+    }
+}
+
+TEST_F(ServerOptionsTest, TheServerServesFromADataFolderGivenAfterAnEqualsSign) {
+    const std::string data = dir_.path("served");
+    zdtest::ServerProcess server(ZD_SERVER_PROGRAM, {"--data-dir=" + data, "--clock=1700000000"},
+                                 dir_.path("log.txt"));
+    EXPECT_GT(server.port(), 0);
+    EXPECT_TRUE(fs::exists(data + "/server.db"));
+}
+
+}  // namespace
