@@ -1,16 +1,21 @@
 #include "apps/zombie-defence/window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/director.h"
+#include "engine/core/file_utils.h"
 #include "engine/platform/sdl/sdl_audio.h"
+#include "engine/platform/sdl/sdl_input.h"
 #include "engine/platform/sdl/sdl_renderer.h"
 #include "engine/services/audio.h"
+#include "engine/services/log.h"
 #include "host/desktop_host.h"
 
 namespace {
@@ -19,6 +24,12 @@ constexpr float kDesignWidth = 394.0f;
 constexpr float kDesignHeight = 700.0f;
 // Real time that may pile up behind a stalled window before it is dropped.
 constexpr double kMaxCatchUpSeconds = 0.25;
+// The window's size against the design area's.
+constexpr float kMinScale = 0.5f;
+constexpr float kMaxScale = 3.0f;
+// A window dragged or resized is written down once it has been still this long
+// (real time), so a crash keeps it too without a write per step of the drag.
+constexpr double kPlaceSettleSeconds = 0.5;
 
 #ifndef __EMSCRIPTEN__
 bool EnvSet(const char* name) {
@@ -34,10 +45,34 @@ void InitialWindowSize(int* w, int* h) {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         scale = std::min(usable.w * 0.9f / kDesignWidth, usable.h * 0.9f / kDesignHeight);
     }
-    scale = std::clamp(scale, 0.5f, 3.0f);
+    scale = std::clamp(scale, kMinScale, kMaxScale);
     *w = static_cast<int>(std::lround(kDesignWidth * scale));
     *h = static_cast<int>(std::lround(kDesignHeight * scale));
 }
+
+#ifndef __EMSCRIPTEN__
+constexpr const char* kIcon = "icons/hicolor/128x128/zombie-defence.png";
+
+std::vector<ScreenArea> UsableAreas() {
+    std::vector<ScreenArea> areas;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
+void SetIcon(SDL_Window* window) {
+    const std::string path = eng::FileUtils::getInstance()->fullPathForFilename(kIcon);
+    SDL_Surface* icon = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (icon == nullptr) {
+        eng::log("window: no icon (%s: %s)", kIcon, path.empty() ? "not among the assets" : IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+#endif
 
 // Loads the script of the options (none is fine); false with the reason said.
 bool LoadScriptOrSay(const Options& options, Script* script) {
@@ -109,12 +144,41 @@ int PlayerWindow::Open(std::string* error) {
         return fail(kRunWindowNoDisplay, std::string("no display (") + SDL_GetError() + ")");
     }
     videoInit_ = true;
-    int w = 0, h = 0;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 0, h = 0;
     InitialWindowSize(&w, &h);
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    bool fullscreen = options_.fullscreen;
+    // The page's canvas is sized by the page.
+#ifndef __EMSCRIPTEN__
+    const std::string placePath = (options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir) + "/" + kWindowPlaceFile;
+    savedPlace_ = LoadWindowPlace(placePath);
+    if (savedPlace_) {
+        fullscreen = fullscreen || savedPlace_->fullscreen;
+        const int minWidth = static_cast<int>(std::lround(kDesignWidth * kMinScale));
+        if (auto fitted = FitWindowPlace(*savedPlace_, UsableAreas(), kDesignHeight / kDesignWidth, minWidth)) {
+            x = fitted->x, y = fitted->y, w = fitted->width, h = fitted->height;
+        } else {
+            eng::log("window: the place kept in %s is on no display now; the window opens at its default place",
+                     placePath.c_str());
+        }
+    }
+#endif
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("", x, y, w, h, flags);
     if (window_ == nullptr) return fail(kRunWindowNoDisplay, std::string("no window (") + SDL_GetError() + ")");
-    SDL_GetWindowSize(window_, &lastWidth_, &lastHeight_);
+    // The windowed size, also when it opens full screen.
+    lastWidth_ = w;
+    lastHeight_ = h;
+    windowed_ = WindowPlace{x, y, w, h, false};
+    if (!fullscreen) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    } else if (x == SDL_WINDOWPOS_CENTERED) {
+        SDL_Rect usable{0, 0, 0, 0};
+        SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable);
+        windowed_.x = usable.x + (usable.w - w) / 2;
+        windowed_.y = usable.y + (usable.h - h) / 2;
+    }
     auto renderer = eng::sdl::SdlRenderer::createForWindow(window_);
     if (!renderer) return fail(1, "no renderer for the window");
     renderer_ = renderer.get();
@@ -132,6 +196,10 @@ int PlayerWindow::Open(std::string* error) {
     if (!session_->start(&why)) return fail(1, why);
     host::DesktopHost* host = session_->desktopHost();
     SDL_SetWindowTitle(window_, GameName(host).c_str());
+#ifndef __EMSCRIPTEN__
+    SetIcon(window_);
+    placePath_ = placePath;
+#endif
     renderer_->setOverlay([host](eng::sdl::SdlRenderer& r) { DrawVideoOverlay(r, host); });
     renderer_->present();
     return 0;
@@ -159,6 +227,7 @@ bool PlayerWindow::RunFor(double seconds) {
         }
         pending_ = std::max(0.0, pending_);
     }
+    if (placeMoved_ && (placeStillFor_ += seconds) >= kPlaceSettleSeconds) SavePlace();
     renderer_->present();
     return true;
 }
@@ -177,7 +246,9 @@ void PlayerWindow::HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     KeepAspect(event.window.data1, event.window.data2);
                     SyncFrameSize();
+                    NotePlace();
                     break;
+                case SDL_WINDOWEVENT_MOVED: NotePlace(); break;
                 case SDL_WINDOWEVENT_MINIMIZED: GoToBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED: ComeToForeground(); break;
@@ -208,6 +279,19 @@ void PlayerWindow::HandleEvent(const SDL_Event& event) {
                 session_->touchEnded(p.x, p.y);
             }
             break;
+        case SDL_KEYDOWN:
+#ifndef __EMSCRIPTEN__
+            // The page leaves F11 to the browser.
+            if (event.key.keysym.sym == SDLK_F11) {
+                if (event.key.repeat == 0) ToggleFullscreen();
+                break;
+            }
+#endif
+            if (!video) Scroll(event);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!video) Scroll(event);
+            break;
         case SDL_KEYUP:
             if (event.key.repeat != 0) break;
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
@@ -218,6 +302,23 @@ void PlayerWindow::HandleEvent(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+void PlayerWindow::Scroll(const SDL_Event& event) {
+    eng::ScrollInput input;
+    if (session_->inBackground() || !eng::sdl::TranslateScroll(event, &input)) return;
+    if (event.type == SDL_MOUSEWHEEL) {
+        int x = 0, y = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        x = event.wheel.mouseX;
+        y = event.wheel.mouseY;
+#else
+        SDL_GetMouseState(&x, &y);
+#endif
+        input.hasLocation = true;
+        input.location = WindowToDesign(x, y);
+    }
+    eng::Director::getInstance()->getEventDispatcher()->dispatchScroll(input);
 }
 
 void PlayerWindow::GoToBackground() {
@@ -248,6 +349,16 @@ void PlayerWindow::SyncFrameSize() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
     if (w <= 0 || h <= 0) return;
+    // Full screen or maximized, the window has the screen's shape: the frame keeps
+    // the design's (the game picked its fit for it at launch) and the renderer
+    // centres it between bars. A window at the design's shape, give or take a
+    // pixel, is all frame.
+    const double ratio = static_cast<double>(h) / w, design = kDesignHeight / kDesignWidth;
+    if (ratio > design * 1.01) {
+        h = static_cast<int>(std::lround(w * design));
+    } else if (ratio < design / 1.01) {
+        w = static_cast<int>(std::lround(h / design));
+    }
     renderer_->resize(w, h);
     eng::Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
 }
@@ -276,11 +387,53 @@ void PlayerWindow::KeepAspect(int width, int height) {
     if (std::abs(w - width) > 1 || std::abs(h - height) > 1) SDL_SetWindowSize(window_, w, h);
 }
 
+void PlayerWindow::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    NotePlace();  // the windowed place to come back to
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        eng::log("window: cannot %s full screen: %s", full ? "leave" : "go", SDL_GetError());
+        return;
+    }
+    // Back at the windowed place, also where the video driver does not restore it.
+    if (full) {
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        lastWidth_ = windowed_.width;
+        lastHeight_ = windowed_.height;
+    }
+    SyncFrameSize();
+    NotePlace();
+}
+
+void PlayerWindow::NotePlace() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    }
+    placeMoved_ = true;
+    placeStillFor_ = 0.0;
+}
+
+void PlayerWindow::SavePlace() {
+    if (placePath_.empty() || window_ == nullptr) return;
+    NotePlace();
+    placeMoved_ = false;
+    WindowPlace place = windowed_;
+    place.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (savedPlace_ && *savedPlace_ == place) return;
+    if (SaveWindowPlace(placePath_, place)) savedPlace_ = place;
+}
+
 eng::Vec2 PlayerWindow::WindowToDesign(int x, int y) const {
     int ww = 1, wh = 1, pw = 1, ph = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
-    eng::Vec2 pixel(static_cast<float>(x) * pw / std::max(1, ww), static_cast<float>(y) * ph / std::max(1, wh));
+    // Window points to the window's pixels, then to the frame's where it is shown.
+    const SDL_Rect shown = renderer_->shownRect();
+    const float px = static_cast<float>(x) * pw / std::max(1, ww), py = static_cast<float>(y) * ph / std::max(1, wh);
+    eng::Vec2 pixel((px - shown.x) * renderer_->width() / std::max(1, shown.w),
+                    (py - shown.y) * renderer_->height() / std::max(1, shown.h));
     return eng::Director::getInstance()->convertFrameToDesign(pixel);
 }
 
@@ -288,10 +441,11 @@ void PlayerWindow::DesignToWindow(const eng::Vec2& design, int* x, int* y) const
     int ww = 1, wh = 1, pw = 1, ph = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+    const SDL_Rect shown = renderer_->shownRect();
     eng::Director* d = eng::Director::getInstance();
     eng::Rect vp = d->getViewportRect();
-    float px = vp.getMinX() + design.x * d->getScaleX();
-    float py = vp.getMaxY() - design.y * d->getScaleY();
+    float px = shown.x + (vp.getMinX() + design.x * d->getScaleX()) * shown.w / std::max(1, renderer_->width());
+    float py = shown.y + (vp.getMaxY() - design.y * d->getScaleY()) * shown.h / std::max(1, renderer_->height());
     *x = static_cast<int>(std::lround(px * ww / std::max(1, pw)));
     *y = static_cast<int>(std::lround(py * wh / std::max(1, ph)));
 }
@@ -299,6 +453,7 @@ void PlayerWindow::DesignToWindow(const eng::Vec2& design, int* x, int* y) const
 void PlayerWindow::Close() {
     if (closed_) return;
     closed_ = true;
+    SavePlace();
     // Closing the window is leaving the app: it goes to the background, which saves.
     if (session_) session_->shutdown();
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The desktop player: the game in an SDL window (mouse = touch, Escape or
-// Backspace = back key, closing = going to the background and quitting), and
-// off-screen screenshots that need no display.
+// Backspace = back key, the wheel and Page Up/Down, Home/End and the arrow keys
+// scroll the open list, F11 = full screen, closing = going to the background and
+// quitting), and off-screen screenshots that need no display. The window's size
+// and place (and full screen) are kept in the data folder between runs.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/zombie-defence/autoplay.h"
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/script.h"
+#include "apps/zombie-defence/window_place.h"
 #include "engine/core/types.h"
 
 struct SDL_Window;
@@ -41,7 +45,8 @@ public:
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;
 
-    // Opens the window, installs the renderer and the sound, starts the game.
+    // Opens the window where the last run left it (or full screen, or at the
+    // default size), installs the renderer and the sound, starts the game.
     // 0, or RunWindow's exit code with the reason in *error.
     int Open(std::string* error);
     // Timed input, run by game time before each frame.
@@ -74,8 +79,13 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& event);
+    void Scroll(const SDL_Event& event);
     void SyncFrameSize();
     void KeepAspect(int width, int height);
+    void ToggleFullscreen();
+    // The window moved, changed size or went in or out of full screen.
+    void NotePlace();
+    void SavePlace();
     void Close();
 
     Options options_;
@@ -93,4 +103,9 @@ private:
     double pending_ = 0.0;  // game time not yet stepped
     int lastWidth_ = 0;     // the window size KeepAspect last settled on
     int lastHeight_ = 0;
+    std::string placePath_;  // empty: the place is not kept (the page, a failed start)
+    WindowPlace windowed_;   // the place out of full screen, to keep while full screen
+    std::optional<WindowPlace> savedPlace_;  // what the file holds
+    bool placeMoved_ = false;
+    double placeStillFor_ = 0.0;  // real time since the window last moved
 };

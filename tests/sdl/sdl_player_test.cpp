@@ -34,6 +34,7 @@
 #include "game/ui/game_helper.h"
 #include "host/desktop_host.h"
 #include "tests/sdl/offscreen_session.h"
+#include "tests/sdl/window_events.h"
 
 namespace fs = std::filesystem;
 
@@ -243,33 +244,8 @@ void WindowScenario() {
             for (int i = 0; i < n; ++i) ASSERT_TRUE(window.RunFor(GameSession::kFrameSeconds));
         };
         const Uint32 id = SDL_GetWindowID(window.Window());
-        auto click = [&](float x, float y) {
-            int wx = 0, wy = 0;
-            window.DesignToWindow(eng::Vec2(x, y), &wx, &wy);
-            SDL_Event e{};
-            e.type = SDL_MOUSEBUTTONDOWN;
-            e.button.windowID = id;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = SDL_PRESSED;
-            e.button.clicks = 1;
-            e.button.x = wx;
-            e.button.y = wy;
-            SDL_PushEvent(&e);
-            e.type = SDL_MOUSEBUTTONUP;
-            e.button.state = SDL_RELEASED;
-            SDL_PushEvent(&e);
-        };
-        auto key = [&](SDL_Keycode sym) {
-            SDL_Event e{};
-            e.key.windowID = id;
-            e.key.keysym.sym = sym;
-            e.type = SDL_KEYDOWN;
-            e.key.state = SDL_PRESSED;
-            SDL_PushEvent(&e);
-            e.type = SDL_KEYUP;
-            e.key.state = SDL_RELEASED;
-            SDL_PushEvent(&e);
-        };
+        auto click = [&](float x, float y) { PushClick(window, eng::Vec2(x, y)); };
+        auto key = [&](SDL_Keycode sym) { PushKey(window, sym); };
         // Window points map back to the same design points.
         int wx = 0, wy = 0;
         window.DesignToWindow(eng::Vec2(100, 600), &wx, &wy);

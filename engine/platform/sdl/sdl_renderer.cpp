@@ -300,13 +300,28 @@ void SdlRenderer::present() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    const SDL_Rect shown = shownRect();
+    SDL_RenderSetViewport(renderer_, &shown);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     if (overlay_) {
         beginFrame();
         overlay_(*this);
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderPresent(renderer_);
+}
+
+SDL_Rect SdlRenderer::shownRect() const {
+    int ow = 0, oh = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+        return SDL_Rect{0, 0, width_, height_};
+    }
+    if (ow == width_ && oh == height_) return SDL_Rect{0, 0, ow, oh};
+    const double scale = std::min(static_cast<double>(ow) / width_, static_cast<double>(oh) / height_);
+    const int w = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+    return SDL_Rect{(ow - w) / 2, (oh - h) / 2, w, h};
 }
 
 SDL_Surface* SdlRenderer::readFrame() {

@@ -51,8 +51,12 @@ public:
     bool capture(const std::string& path) override;
     void purgeCaches() override;
 
-    // Window only: shows the last drawn frame with the overlay on top.
+    // Window only: shows the last drawn frame with the overlay on top, centred in
+    // the window at the frame's own shape (black bars beside a frame narrower than
+    // the window, as in full screen).
     void present();
+    // Window only: where present() puts the frame, in the window's pixels.
+    SDL_Rect shownRect() const;
     // The pixel size of the frame changed (window resized).
     void resize(int width, int height);
     int width() const { return width_; }
