@@ -128,34 +128,40 @@ void ServerHelper::ControllServerData(const std::string& kind, long status, cons
 void ServerHelper::ApplyServerTime(const std::string& body) {
     // Exactly one JSON object: a reply cut short or with anything after it is no reply.
     eng::RefPtr<Dictionary> reply = DictionaryFromJson(body);
-    const DicValue* currentTime = reply ? reply->find("currentTime") : nullptr;
     CoolTimeManager* coolTime = CoolTimeManager::getInstance();
-    // Seconds after 1970 that a clock can show (up to the end of 9999); a server
-    // that reports sub-second time still tells the time: its whole seconds count.
-    const double seconds =
-        std::trunc(currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0);
-    if (!(seconds > 0) || !eng::Clock::InRange(seconds)) {
-        // Without the server's clock the reply cannot anchor anything.
-        eng::log("ServerHelper: CHK_TIME reply is not a time reply (%zu bytes); running on device time", body.size());
+    if (!reply) {
+        eng::log("ServerHelper: CHK_TIME reply is not a JSON object (%zu bytes); running on device time", body.size());
         GameHelper::getInstance()->bServerReached = false;
         coolTime->AdjustCoolTime();
         return;
     }
+    // The server answered: uploads go on, and a gift it handed out is the
+    // player's, whatever else of the reply is refused.
+    GameHelper::getInstance()->bServerReached = true;
 
     const DicValue* adType = reply->find("adtype");
     if (adType && adType->is(DicValue::Kind::Number)) AdManager::getInstance()->SetAdType(adType->intValue());
 
-    const int64_t serverTime = static_cast<int64_t>(seconds);
-    coolTime->SetTimeServerGap(static_cast<long>(serverTime));
-    GameHelper::getInstance()->bServerReached = true;
-
-    // A clock set forward would credit the timers time that never passed.
-    const int64_t ahead = eng::Clock::now() - serverTime;
-    if (ahead > kClockToleranceSeconds) {
-        eng::log("ServerHelper: the device clock is %lld s ahead of the server; timers not credited",
-                 static_cast<long long>(ahead));
-    } else {
+    // Seconds after 1970 that a clock can show (up to the end of 9999); a server
+    // that reports sub-second time still tells the time: its whole seconds count.
+    const DicValue* currentTime = reply->find("currentTime");
+    const double seconds =
+        std::trunc(currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0);
+    if (!(seconds > 0) || !eng::Clock::InRange(seconds)) {
+        // Without the server's clock the reply cannot anchor anything.
+        eng::log("ServerHelper: CHK_TIME reply has no time a clock shows; running on device time");
         coolTime->AdjustCoolTime();
+    } else {
+        const int64_t serverTime = static_cast<int64_t>(seconds);
+        coolTime->SetTimeServerGap(static_cast<long>(serverTime));
+        // A clock set forward would credit the timers time that never passed.
+        const int64_t ahead = eng::Clock::now() - serverTime;
+        if (ahead > kClockToleranceSeconds) {
+            eng::log("ServerHelper: the device clock is %lld s ahead of the server; timers not credited",
+                     static_cast<long long>(ahead));
+        } else {
+            coolTime->AdjustCoolTime();
+        }
     }
 
     const DicValue* gift = reply->find("gift");

@@ -94,8 +94,9 @@ TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
         {"good reply", LoopbackServer::reply(200, good), true, 3, 15},
         {"server error", LoopbackServer::reply(500, good), false, 1, 15},
         {"not JSON", LoopbackServer::reply(200, "<html>busy</html>"), false, 1, 15},
-        {"JSON without the time", LoopbackServer::reply(200, R"({"adtype":3})"), false, 1, 15},
-        {"a time no clock shows", LoopbackServer::reply(200, R"({"currentTime":-1e300,"adtype":3})"), false, 1, 15},
+        // The server answered: uploads go on, on the device's clock.
+        {"JSON without the time", LoopbackServer::reply(200, R"({"adtype":3})"), true, 3, 15},
+        {"a time no clock shows", LoopbackServer::reply(200, R"({"currentTime":-1e300,"adtype":3})"), true, 3, 15},
         {"timeout", std::nullopt, false, 1, 15},
         {"device 600 s ahead", LoopbackServer::reply(200, R"({"currentTime":1699999400})"), true, 1, 15},
         {"device 601 s ahead", LoopbackServer::reply(200, R"({"currentTime":1699999399})"), true, 1, 10},
@@ -119,42 +120,68 @@ TEST_F(ServerTest, TheTimeReplyDecidesWhetherTheGameIsOnline) {
     }
 }
 
-// Only exactly one JSON object whose "currentTime" is a time after 1970, up to
-// the end of 9999, counts as the server's time; a fraction is cut off.
+// Only exactly one JSON object is a reply (the server was reached), and only its
+// "currentTime" that is a time after 1970, up to the end of 9999, counts as the
+// server's time; a fraction is cut off.
 TEST_F(ServerTest, OnlyAStrictTimeReplyCounts) {
     struct Case {
         std::string body;
         bool reached;
+        bool timeCounts;
     };
     const std::vector<Case> cases = {
-        {R"({"currentTime":1700000000})", true},
-        {R"({"currentTime":1700000000})" "\n", true},
-        {R"({"currentTime":1})", true},
-        {R"({"currentTime":0})", false},
-        {R"({"currentTime":-5})", false},
-        {R"({"currentTime":1700000000.5})", true},
-        {R"({"currentTime":0.5})", false},
-        {R"({"currentTime":253402300799.9})", true},
-        {R"({"currentTime":253402300799})", true},
-        {R"({"currentTime":253402300798})", true},
-        {R"({"currentTime":253402300800})", false},
-        {R"({"currentTime":1e999})", false},
-        {R"({"currentTime":-1e999})", false},
-        {R"({"currentTime":"1700000000"})", false},
-        {R"({"currentTime":true})", false},
-        {R"({"currentTime":null})", false},
-        {R"({"currentTime":1700000000}x)", false},
-        {R"({"currentTime":1700000000}{"currentTime":1700000000})", false},
-        {R"({"currentTime":1700000000})" + std::string(1, '\0'), false},
-        {R"([{"currentTime":1700000000}])", false},
-        {R"({"currentTime":1700000000)", false},
-        {"", false},
+        {R"({"currentTime":1700000000})", true, true},
+        {R"({"currentTime":1700000000})" "\n", true, true},
+        {R"({"currentTime":1})", true, true},
+        {R"({"currentTime":0})", true, false},
+        {R"({"currentTime":-5})", true, false},
+        {R"({"currentTime":1700000000.5})", true, true},
+        {R"({"currentTime":0.5})", true, false},
+        {R"({"currentTime":253402300799.9})", true, true},
+        {R"({"currentTime":253402300799})", true, true},
+        {R"({"currentTime":253402300798})", true, true},
+        {R"({"currentTime":253402300800})", true, false},
+        {R"({"currentTime":1e999})", true, false},
+        {R"({"currentTime":-1e999})", true, false},
+        {R"({"currentTime":"1700000000"})", true, false},
+        {R"({"currentTime":true})", true, false},
+        {R"({"currentTime":null})", true, false},
+        {R"({"currentTime":1700000000}x)", false, false},
+        {R"({"currentTime":1700000000}{"currentTime":1700000000})", false, false},
+        {R"({"currentTime":1700000000})" + std::string(1, '\0'), false, false},
+        {R"([{"currentTime":1700000000}])", false, false},
+        {R"({"currentTime":1700000000)", false, false},
+        {"", false, false},
     };
+    constexpr long kUntouched = 424242;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         helper()->bServerReached = !c.reached;
+        CoolTimeManager::getInstance()->GetCoolTimeData()->nGap = kUntouched;
         server()->ControllServerData(ServerHelper::kCheckTime, 200, c.body);
         EXPECT_EQ(helper()->bServerReached, c.reached);
+        EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap != kUntouched, c.timeCounts);
+    }
+}
+
+// A gift the server handed out is granted with any reply the game can read,
+// even when its time is refused: the server will not hand it out again.
+TEST_F(ServerTest, AGiftComesWithAnyReadableReply) {
+    struct Case {
+        std::string body;
+        int gems;
+    };
+    const std::vector<Case> cases = {
+        {R"({"currentTime":1699999990,"gift":"Gem_50"})", 50},
+        {R"({"currentTime":"soon","gift":"Gem_50"})", 50},
+        {R"({"gift":"Gem_50"})", 50},
+        {R"({"currentTime":1699999990,"gift":"Gem_50"}x)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const int gems = StatManager::getInstance()->GetStatData()->nGem;
+        server()->ControllServerData(ServerHelper::kCheckTime, 200, c.body);
+        EXPECT_EQ(StatManager::getInstance()->GetStatData()->nGem, gems + c.gems);
     }
 }
 
@@ -177,6 +204,12 @@ TEST_F(ServerTest, AFractionalTimeIsStillATimeAndItsGiftIsGranted) {
     EXPECT_TRUE(helper()->bServerReached);
     EXPECT_EQ(CoolTimeManager::getInstance()->GetCoolTimeData()->nGap, 10);
     EXPECT_EQ(StatManager::getInstance()->GetStatData()->nGem, gems + 50);
+
+    LoopbackServer uploads(LoopbackServer::reply(200, "{}"));
+    UseServer(uploads.url(""));
+    server()->InsertUserData();
+    WaitAndDeliver();
+    EXPECT_EQ(uploads.request().rfind("POST /BraneInsertData.php HTTP/1.1\r\n", 0), 0u) << "progress is still sent";
 }
 
 TEST_F(ServerTest, WithoutAServerAddressTheGameGoesOfflineAtOnceAndSaysSoOnce) {
