@@ -1,7 +1,7 @@
 # Where `cmake --install` puts everything, and the Debian packages CPack makes
 # of it: "zombie-defence" (the game) and "zombie-defence-server".
 include(GNUInstallDirs)
-set(ZD_MAINTAINER "Zombie Defence maintainers <maintainers@users.noreply.c-seed-f8c24348.example>")
+set(ZD_MAINTAINER "Kestu game studio <maintainers@users.noreply.c-seed-f8c24348.example>")
 set(ZD_SYSTEMD_UNIT_DIR "${CMAKE_INSTALL_PREFIX}/lib/systemd/system" CACHE PATH "Where the server's systemd unit goes")
 set(desktop ${ZD_ROOT}/apps/zombie-defence/desktop)
 
@@ -91,7 +91,7 @@ messages) play in the same battle scene. Progress is kept on the computer.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zombie-defence-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${ZD_ROOT}/packaging/server/conffiles)
-set(CPACK_COMPONENT_SERVER_DESCRIPTION "reference game server for Zombie Defence
+set(CPACK_COMPONENT_SERVER_DESCRIPTION "reference game server for Summoner's Last Stand
 The server the game checks the time with, uploads its progress to and takes
 its gifts from, on SQLite or PostgreSQL, over HTTP or HTTPS. It comes with a
 systemd unit that runs it under a dynamic user with its data in

@@ -27,7 +27,7 @@ endfunction()
 
 zd_man_page(zombie-defence 6 "an idle zombie-defence game")
 if(ZD_BUILD_SERVER)
-  zd_man_page(zombie-defence-server 8 "the reference game server for Zombie Defence")
+  zd_man_page(zombie-defence-server 8 "the reference game server for Summoner's Last Stand")
 endif()
 add_custom_target(man_pages ALL DEPENDS ${pages})
 set(ZD_MAN_PAGES ${pages} CACHE INTERNAL "The man pages the build makes")

@@ -38,7 +38,7 @@ cli::OptionTable ServerOptions(Command* into) {
     program.usage = {"--data-dir=DIR | --postgres=CONN [OPTION]...",
                      "--data-dir=DIR --gift USER GIFT", "--data-dir=DIR --users"};
     program.description =
-        "The reference game server of Zombie Defence: it answers the game's time checks, with the gifts queued for "
+        "The reference game server of Summoner's Last Stand: it answers the game's time checks, with the gifts queued for "
         "the player, and keeps the progress each player uploads, in SQLite or PostgreSQL, over HTTP or HTTPS. It "
         "shows what the game expects of its server and lets that be tested; it is not the studio's production "
         "server. The port it serves is the first line on standard output; its log lines go to standard error.";

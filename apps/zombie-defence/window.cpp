@@ -96,7 +96,7 @@ bool ShootNow(eng::sdl::SdlRenderer* r, const std::string& path) {
 
 // The window's title: the game's name in the player's language.
 std::string GameName(host::DesktopHost* host) {
-    const std::string fallback = "Zombie Defence";
+    const std::string fallback = "Summoner's Last Stand";
     if (host == nullptr) return fallback;
     return host->getStringFromKey("app_name", fallback).value_or(fallback);
 }
