@@ -59,6 +59,10 @@ public:
     static constexpr int kShadowDepth = 30;
     static constexpr int kLabelDepth = 10;
     static constexpr int kTopLayerZ = 7000;
+    // Touches at or below this line belong to the deck; above it is the field.
+    static constexpr float kFieldBottom = 357.0f;
+    // The dimmed field of a battle that waits for a tap (UpdateHeldField).
+    static constexpr int kTagHeldField = 76;
     static constexpr int kMisileTickWrap = 999999998;
     // Live and spent projectiles.
     static constexpr int kTagLive = 90;
@@ -212,6 +216,13 @@ public:
     // ---- 5.10 backgrounds ----
     void SetBackGround(int stageType);
 
+    // ---- the held field (game_held_field.cpp) ----
+    // While an opened list holds the battle and no window or popup is over the
+    // field, the field is dimmed under one line saying that a tap on it goes on.
+    // Only a look: it draws no random number and moves no timer. Kept in step
+    // every frame, and at once when a window stops the game (no frame runs then).
+    void UpdateHeldField();
+
     // ---- read access for the other parts and for tests ----
     bool IsPaused() const { return m_bPause; }
     bool IsStageOver() const { return m_bStageOver; }
@@ -290,6 +301,7 @@ private:
     eng::Sprite* AddMagicSprite(const std::string& picture, const eng::Vec2& anchor, const eng::Vec2& at,
                                 eng::Node* parent = nullptr);
     void MakeMagicPictures(int magic);
+    bool FieldWaitsForTap() const;
     // A list the contact checks of one update walk, and a grid of its contact boxes.
     struct ContactList {
         eng::VectorSnapshot<eng::Sprite> snapshot;
@@ -418,6 +430,7 @@ private:
     bool m_bManSkill = false;
     bool m_bMagic = false;
     bool m_bPendingPause = false;
+    bool m_bHeldFieldShown = false;
     eng::Vec2 m_ptDest;
     bool m_bDest = false;
     int m_nBestStageSeen = 0;

@@ -13,8 +13,6 @@
 
 namespace {
 
-// Touches at or below this line belong to the deck.
-constexpr float kFieldBottom = 357.0f;
 // Taps above this line leave no mark (it would cover the top board).
 constexpr float kTapMarkTop = 528.5f;
 constexpr int kTagSummonHint = 60;

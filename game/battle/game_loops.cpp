@@ -324,6 +324,7 @@ void Game::MoveMan() {
 // The per-frame update
 
 void Game::update(float dt) {
+    UpdateHeldField();
     if (m_bPause) return;
     m_bInUpdate = true;
     UpdateContacts();
@@ -461,6 +462,7 @@ void Game::GamePause() {
 void Game::GameResume() {
     m_bPause = false;
     ForEachBattleNode([](eng::Node* node) { node->resume(); });
+    UpdateHeldField();
 }
 
 // ---------------------------------------------------------------------------

@@ -151,6 +151,7 @@ void Game::ShowTuto(const std::string& text, TALK_TYPE talker, bool flag) {
 
     AddNextButton(panel.get(), this, eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(245, 18), flag ? kTagNextFlag : 0);
     BeginWindow(dimmer);
+    UpdateHeldField();
 }
 
 void Game::CloseTuto(eng::Ref* sender) {
@@ -193,6 +194,7 @@ void Game::ShowMessage(int n) {
 
     AddNextButton(panel.get(), this, eng::Vec2::ANCHOR_BOTTOM_RIGHT, eng::Vec2(box.width - 5, 5), 0);
     BeginWindow(dimmer);
+    UpdateHeldField();
 }
 
 // ---------------------------------------------------------------------------

@@ -152,6 +152,13 @@ void SaveHelperRecord() {
     if (GameHelperData* data = GameHelper::getInstance()->GetGameHelperData()) data->SaveData();
 }
 
+// A popup that stops the game stops the frames too: the battle's line saying
+// how it goes on must go now, not on the next frame.
+void HideHeldField() {
+    GameHelper* helper = GameHelper::getInstance();
+    if (helper->bBattleActive && helper->pGame != nullptr) helper->pGame->UpdateHeldField();
+}
+
 // Every popup and toast remembers where it went and marks that one was shown.
 void NotePopup(GameHelper& helper, eng::Node* node) {
     helper.pPopupParent = node;
@@ -196,6 +203,7 @@ void GameHelper::PausePopup(eng::Node* node, bool finish) {
 
     bPausePopup = true;
     eng::Director::getInstance()->pause();
+    HideHeldField();
 }
 
 void GameHelper::PauseLeft(eng::Ref* sender) {
@@ -346,6 +354,7 @@ void GameHelper::SelectPopup(eng::Node* node, const std::string& text, bool paus
     if (pause) {
         MarkPausing(dimmer);
         eng::Director::getInstance()->pause();
+        HideHeldField();
     }
 }
 

@@ -177,6 +177,17 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
     Tap(39.0f, 24.0f);
     Run(1.0);
     Check("list1");
+    // A list whose guide is unread holds the battle; once the guide is read the
+    // field waits under its line until it is tapped.
+    data->bFirsttr = false;
+    Tap(78.5f * 2 + 39.0f, 24.0f);
+    Run(0.5);
+    game->CloseTuto(nullptr);
+    Run(1.0);
+    ASSERT_NE(game->getChildByTag(Game::kTagHeldField), nullptr) << "the held field shows no line";
+    Check("battle_held");
+    Tap(250.0f, 450.0f);
+    Run(0.5);
 
     struct Popup {
         const char* name;
