@@ -18,6 +18,24 @@
 
 namespace ListBlocks {
 
+namespace {
+
+// Every row button shows this picture while pressed; one that rests on it is inert.
+const char* const kPressedButton = "buy_btn_t.png";
+// Inert buttons are darkened with their texts to 150 of 255, the strength at
+// which the lists show what the player cannot use yet, so one never passes
+// for a button being pressed.
+constexpr unsigned kInertShade = 150;
+
+void ShadeInert(eng::Node* node) {
+    const eng::Color3B c = node->getColor();
+    const auto shade = [](uint8_t v) { return static_cast<uint8_t>(v * kInertShade / 255); };
+    node->setColor(eng::Color3B(shade(c.r), shade(c.g), shade(c.b)));
+    node->setCascadeColorEnabled(true);
+}
+
+}  // namespace
+
 std::string Text(const std::string& key, const std::string& defaultText) {
     return KestuCommon::GetStringFromKey(key, defaultText.empty() ? key : defaultText);
 }
@@ -121,21 +139,23 @@ void DecorateChangeButton(eng::Node* button, const std::string& caption, const s
 eng::Node* AddRowButton(eng::Node* content, bool active, const std::string& normal, eng::MenuCallback callback,
                         int tag) {
     const eng::Size rowSize = content->getContentSize();
-    auto probe = KestuCommon::GetSprite("buy_btn_t.png");
+    auto probe = KestuCommon::GetSprite(kPressedButton);
     const eng::Size buttonSize = probe->getContentSize();
     const eng::Vec2 position(rowSize.width - buttonSize.width - 8.0f, (rowSize.height - buttonSize.height) / 2.0f);
     if (!active) {
         probe->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
         probe->setPosition(position);
+        ShadeInert(probe.get());
         eng::Node* node = probe.get();
         content->addChild(probe, 5);
         return node;
     }
-    auto item = eng::MenuItemImage::create(normal, "buy_btn_t.png", std::move(callback));
+    auto item = eng::MenuItemImage::create(normal, kPressedButton, std::move(callback));
     if (!item) item = eng::MenuItemImage::create("blank.png", "blank.png", eng::MenuCallback());
     item->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
     item->setPosition(position);
     item->setTag(tag);
+    if (normal == kPressedButton) ShadeInert(item.get());
     eng::Node* node = item.get();
     auto menu = ScrollMenu::createWithItem(item);
     menu->setPosition(eng::Vec2::ZERO);
