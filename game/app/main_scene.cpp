@@ -35,6 +35,7 @@ constexpr int kTimerReminder = 1;
 constexpr int kTagGoogleScreen = 2;
 constexpr float kStoryTextWidth = 350.0f;
 constexpr float kStoryTextRise = 140.0f;
+constexpr float kStoryGodGap = 6.0f;
 constexpr float kStartY = 60.0f;
 constexpr float kStoryStartY = 70.0f;
 constexpr float kLoginAboveStart = 73.0f;
@@ -65,12 +66,23 @@ void AppearAfter(eng::Node* node, float delay) {
     node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::FadeIn::create(kAppear)));
 }
 
+const eng::Vec2 kDrift(10, 0);
+const eng::Vec2 kBob(0, 2);
+
 // Drifts 10 sideways and back (1 s each way) while bobbing 2 (0.5 s each way), forever.
 void Float(eng::Node* node) {
     node->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::MoveBy::create(1.0f, eng::Vec2(10, 0)), eng::MoveBy::create(1.0f, eng::Vec2(-10, 0)))));
+        eng::Sequence::create(eng::MoveBy::create(1.0f, kDrift), eng::MoveBy::create(1.0f, -kDrift))));
     node->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::MoveBy::create(0.5f, eng::Vec2(0, 2)), eng::MoveBy::create(0.5f, eng::Vec2(0, -2)))));
+        eng::Sequence::create(eng::MoveBy::create(0.5f, kBob), eng::MoveBy::create(0.5f, -kBob))));
+}
+
+// All the places a floating node's box passes through.
+eng::Rect FloatReach(const eng::Node* node) {
+    eng::Rect box = node->getBoundingBox();
+    box.size.width += kDrift.x;
+    box.size.height += kBob.y;
+    return box;
 }
 
 // Walks to the door and fades out.
@@ -85,7 +97,7 @@ eng::Label* AddStoryText(eng::Node* parent, const std::string& key, float y) {
     label->setLineSpacing(5);
     label->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_BOTTOM);
     label->setPosition(parent->getContentSize().width / 2, y);
-    // Over the god and his cloud, so the story stays readable.
+    // In front of the god and his cloud, which ShowIntro keeps them clear of.
     parent->addChild(label, Main::kZSky + 1);
     return label.get();
 }
@@ -215,22 +227,36 @@ void Main::ShowIntro() {
     SceneArt::AddSprite(story.get(), "main_intro_bg.png", eng::Vec2::ZERO, 0);
     SceneArt::AddStars(story.get(), 0);
 
+    AddParty(story.get());
+    // The texts keep clear of the god and his cloud wherever they float: one
+    // that rises ends above them, one that stays ends below them.
+    const eng::Rect god = FloatReach(m_pGod).unionWithRect(FloatReach(m_pCloud));
+    const auto clearOfGod = [&god](eng::Label* text, float rise) {
+        const float bottom = text->getPositionY() + rise, top = bottom + text->getContentSize().height;
+        if (top <= god.getMinY() - kStoryGodGap || bottom >= god.getMaxY() + kStoryGodGap) return rise;
+        if (rise > 0) return god.getMaxY() + kStoryGodGap - text->getPositionY();
+        text->setPositionY(god.getMinY() - kStoryGodGap - text->getContentSize().height);
+        return rise;
+    };
     eng::Label* intro1 = AddStoryText(story.get(), "intro1", 430);
     eng::Label* intro2 = AddStoryText(story.get(), "intro2", 300);
     eng::Label* intro3 = AddStoryText(story.get(), "intro3", 365);
     eng::Label* intro4 = AddStoryText(story.get(), "intro4", 285);
-    const auto rise = [] { return eng::MoveBy::create(0.5f, eng::Vec2(0, kStoryTextRise)); };
+    clearOfGod(intro3, 0);
+    clearOfGod(intro4, 0);
+    const auto rise = [&](eng::Label* text) {
+        return eng::MoveBy::create(0.5f, eng::Vec2(0, clearOfGod(text, kStoryTextRise)));
+    };
     intro1->setOpacity(0);
-    intro1->runAction(eng::Sequence::create(eng::FadeIn::create(kAppear), eng::DelayTime::create(4.0f), rise()));
+    intro1->runAction(eng::Sequence::create(eng::FadeIn::create(kAppear), eng::DelayTime::create(4.0f), rise(intro1)));
     intro2->setOpacity(0);
     intro2->runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::FadeIn::create(kAppear),
-                                            eng::DelayTime::create(2.0f), rise()));
+                                            eng::DelayTime::create(2.0f), rise(intro2)));
     AppearAfter(intro3, 5.5f);
     intro4->setOpacity(0);
     intro4->runAction(eng::Sequence::create(eng::DelayTime::create(7.5f), eng::FadeIn::create(kAppear),
                                             eng::CallFuncN::create([this](eng::Node* n) { MakeStartBtn(n); })));
 
-    AddParty(story.get());
     AppearAfter(m_pMan, 0.5f);
     AppearAfter(m_pWoman, 0.5f);
     AppearAfter(m_pSummon, 2.5f);

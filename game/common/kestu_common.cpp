@@ -265,6 +265,17 @@ eng::RefPtr<eng::Label> KestuCommon::LabelSystemOrTTF(const std::string& text, c
     return eng::Label::createWithSystemFont(text, fontName, fontSize, boxSize, hAlign, vAlign);
 }
 
+void KestuCommon::FitLabelToBox(eng::Label* label, float smallest) {
+    if (label == nullptr) return;
+    const float room = label->getDimensions().height;
+    if (!(room > 0)) return;
+    auto needed = [label] {
+        const size_t n = label->getLines().size();
+        return n == 0 ? 0.0f : n * label->getLineHeight() + (n - 1) * label->getLineSpacing();
+    };
+    while (needed() > room && label->getFontSize() - 1 >= smallest) label->setFontSize(label->getFontSize() - 1);
+}
+
 eng::RefPtr<eng::Sprite> KestuCommon::GetSprite(const std::string& pictureName) {
     auto sprite = eng::Sprite::create(pictureName);
     if (!sprite) sprite = eng::Sprite::create("blank.png");

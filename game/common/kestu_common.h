@@ -101,6 +101,9 @@ public:
     static eng::RefPtr<eng::Label> LabelSystemOrTTF(const std::string& text, const std::string& fontName,
                                                     float fontSize, const eng::Size& boxSize,
                                                     eng::TextHAlignment hAlign, eng::TextVAlignment vAlign);
+    // A boxed label whose lines need more height than its box has (a longer
+    // language) steps down a point at a time, not below smallest, until they fit.
+    static void FitLabelToBox(eng::Label* label, float smallest);
     // A sprite of the picture; "blank.png" when it is missing (an empty sprite if
     // even that is missing), never null.
     static eng::RefPtr<eng::Sprite> GetSprite(const std::string& pictureName);

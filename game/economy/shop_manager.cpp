@@ -41,6 +41,11 @@ constexpr int kButtonZ = 6000;
 constexpr int kFrontButtonZ = 1000;  // the video and day-7 buttons
 constexpr int kAdSkipPackage = 50000;
 constexpr uint8_t kUnavailableOpacity = 150;
+constexpr float kSmallestDescription = 11.0f;
+// The border drawn along a row's edge.
+constexpr float kRowFrame = 3.0f;
+// Between the odds and the button (or the notice on its edge).
+constexpr float kOddsGap = 6.0f;
 
 const eng::Color3B kBrown(71, 30, 27);
 const eng::Color4B kWhiteOutline(255, 255, 255, 255);
@@ -140,11 +145,48 @@ eng::Label* AddText(eng::Node* panel, const std::string& text, float size, const
     return node;
 }
 
-// A description in its 235 x 27 area, 7 right of the icon at the bottom.
+// A description in its 235 x 27 area, 7 right of the icon at the bottom, up
+// off the row's frame so that a second line does not sit on it. A longer
+// language takes the smaller of the descriptions' two sizes.
 eng::Label* AddDescription(eng::Node* panel, const std::string& text, float size, float iconRight) {
-    eng::Label* label = AddText(panel, text, size, kBrown, eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(iconRight + 7.0f, 0.0f));
+    eng::Label* label = AddText(panel, text, size, kBrown, eng::Vec2::ANCHOR_BOTTOM_LEFT,
+                                eng::Vec2(iconRight + 7.0f, kRowFrame));
     label->setDimensions(235.0f, 27.0f);
+    KestuCommon::FitLabelToBox(label, KestuCommon::GetFontSize(kSmallestDescription));
     return label;
+}
+
+// The video block's button: "Get" with the notice and the video or angel
+// marker while the reward is ready, else "Wait" under the time left.
+void DecorateVideoButton(eng::Node* panel, eng::Node* button, bool ready) {
+    const eng::Size size = button->getContentSize();
+    if (!ready) {
+        AddCaption(button, Text("ready_do", "Wait"));
+        auto countDown = MakeLabel(CoolTimeManager::getInstance()->GetRemainCoolTimeStr("AD_COOL"), 12,
+                                   eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
+                                   eng::Vec2(button->getPositionX() + size.width / 2.0f,
+                                             button->getPositionY() + size.height + 5.0f));
+        countDown->enableOutline(kTealOutline, 1);
+        panel->addChild(countDown, 2000, kTagCountDown);
+        return;
+    }
+    AddShopNotice(button);
+    const AdData* ads = Ads();
+    // The caption stands above the marker at the button's foot, as over an amount tag.
+    if (!ads || ads->nAdSkipCnt < 1) {
+        auto video = MakeSprite("Video_icon.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM, eng::Vec2(size.width / 2.0f, 3.0f));
+        const eng::Size videoSize = video->getContentSize();
+        auto ad = MakeSprite("AD_1.png", eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(videoSize.width, videoSize.height));
+        ad->setScale(0.5f);
+        video->addChild(ad, 1);
+        button->addChild(video, 3);
+        AddCaption(button, Text("get_reward", "Get"), video.get());
+        return;
+    }
+    auto angel = MakeSprite("BlackAngel2.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM, eng::Vec2(size.width / 2.0f, 3.0f));
+    angel->runAction(AngelFrames());
+    button->addChild(angel, 3);
+    AddCaption(button, Text("get_reward", "Get"), angel.get());
 }
 
 }  // namespace
@@ -380,15 +422,20 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
     if (!block || !m_pShopData) return;
     eng::Node* panel = ResetBlockContent(block, "block2.png");
     const float textX = AddPortrait(panel, "Battle_Front.png");
+    eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchFreeVideoReward(s); }, 0, kFrontButtonZ);
+    DecorateVideoButton(panel, button, m_pShopData->bAdVideoOpen);
 
-    // The odds: 5 %: 20, 10 %: 15, 15 %: 10, 20 %: 5, in devil and in gems.
+    // The odds: 5 %: 20, 10 %: 15, 15 %: 10, 20 %: 5, in devil and in gems,
+    // ending clear of the button and of the notice on its edge.
+    float clear = button->getPositionX();
+    for (const auto& worn : button->getChildren())
+        clear = std::min(clear, button->getPositionX() + worn->getBoundingBox().getMinX());
+    const float room = clear - kOddsGap - textX;
     const int amounts[] = {20, 15, 10, 5};
     const struct {
         const char* icon;
         float y;
     } rows[] = {{"Devil_icon.png", 27.0f}, {"Gem_icon.png", 7.0f}};
-    eng::Node* button = AddButton(panel, [this](eng::Ref* s) { TouchFreeVideoReward(s); }, 0, kFrontButtonZ);
-    const float room = button->getPositionX() - 3.0f - textX;
     for (const auto& row : rows) {
         auto line = eng::Node::create();
         line->setPosition(textX, row.y);
@@ -404,40 +451,11 @@ void ShopManager::MakeVideoBlock(eng::Node* block) {
             line->addChild(icon, 1);
             eng::Label* amount = AddText(line.get(), std::to_string(amounts[i]), 12, kBrown,
                                          eng::Vec2::ANCHOR_BOTTOM_LEFT, eng::Vec2(x, 0.0f));
-            x += amount->getContentSize().width + 2.0f;
+            x += amount->getContentSize().width + (i + 1 < std::size(amounts) ? 2.0f : 0.0f);
         }
-        // Wide fonts would run the table under the button.
         if (x > room) line->setScale(room / x);
         panel->addChild(line, 1);
     }
-    const eng::Size size = button->getContentSize();
-    if (!m_pShopData->bAdVideoOpen) {
-        AddCaption(button, Text("ready_do", "Wait"));
-        auto countDown = MakeLabel(CoolTimeManager::getInstance()->GetRemainCoolTimeStr("AD_COOL"), 12,
-                                   eng::Color3B::WHITE, eng::Vec2::ANCHOR_MIDDLE,
-                                   eng::Vec2(button->getPositionX() + size.width / 2.0f,
-                                             button->getPositionY() + size.height + 5.0f));
-        countDown->enableOutline(kTealOutline, 1);
-        panel->addChild(countDown, 2000, kTagCountDown);
-        return;
-    }
-    AddShopNotice(button);
-    const AdData* ads = Ads();
-    // The caption stands above the marker at the button's foot, as over an amount tag.
-    if (!ads || ads->nAdSkipCnt < 1) {
-        auto video = MakeSprite("Video_icon.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM, eng::Vec2(size.width / 2.0f, 3.0f));
-        const eng::Size videoSize = video->getContentSize();
-        auto ad = MakeSprite("AD_1.png", eng::Vec2::ANCHOR_MIDDLE, eng::Vec2(videoSize.width, videoSize.height));
-        ad->setScale(0.5f);
-        video->addChild(ad, 1);
-        button->addChild(video, 3);
-        AddCaption(button, Text("get_reward", "Get"), video.get());
-        return;
-    }
-    auto angel = MakeSprite("BlackAngel2.png", eng::Vec2::ANCHOR_MIDDLE_BOTTOM, eng::Vec2(size.width / 2.0f, 3.0f));
-    angel->runAction(AngelFrames());
-    button->addChild(angel, 3);
-    AddCaption(button, Text("get_reward", "Get"), angel.get());
 }
 
 void ShopManager::MakeDay7Block(eng::Node* block) {

@@ -378,6 +378,8 @@ void TreasureManager::MakeTreasureBlock(TreasureItem* item) {
                                    : Text("treasure_not_desc");
     auto descLabel = MakeLabel(desc, 12, kBrown, eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(textX, midY - 8.0f));
     descLabel->setDimensions(235.0f, 27.0f);
+    // A longer language takes a point less rather than run out of the box.
+    KestuCommon::FitLabelToBox(descLabel.get(), KestuCommon::GetFontSize(11.0f));
     if (found) AddRim(descLabel.get(), eng::Color4B(255, 255, 255, 255), 1);
     content->addChild(descLabel, 1);
 

@@ -13,6 +13,7 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/platform/sdl/sdl_renderer.h"
+#include "tests/legibility/text_boxes.h"
 
 namespace {
 
@@ -94,10 +95,6 @@ void Restore(const Saved& s) {
     if (s.label->hasShadow()) s.label->enableShadow(s.shadow, s.label->getShadowOffset());
 }
 
-bool HasInk(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c != ' ' && c != '\n'; });
-}
-
 }  // namespace
 
 float ContrastRatio(int r1, int g1, int b1, int r2, int g2, int b2) {
@@ -130,12 +127,11 @@ std::vector<LabelContrast> MeasureLabelContrast(eng::sdl::SdlRenderer& renderer,
     struct Walk : eng::NodeVisitor {
         std::vector<Saved> labels;
         std::vector<std::pair<eng::Rect, std::string>> pictures;  // world boxes
-        std::function<eng::Rect(eng::Node*)> box;
         void visit(eng::Node* node) override {
             if (node->getDisplayedOpacity() == 0) return;
             if (auto* label = dynamic_cast<eng::Label*>(node)) {
                 if (!HasInk(label->getString())) return;
-                const eng::Rect world = box(node);
+                const eng::Rect world = WorldBox(node);
                 const eng::Vec2 centre(world.getMidX(), world.getMidY());
                 std::string under;
                 for (auto it = pictures.rbegin(); it != pictures.rend() && under.empty(); ++it)
@@ -147,19 +143,9 @@ std::vector<LabelContrast> MeasureLabelContrast(eng::sdl::SdlRenderer& renderer,
             std::string name;
             if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) name = sprite->getPictureName();
             if (auto* nine = dynamic_cast<eng::Scale9Sprite*>(node)) name = nine->getPictureName();
-            if (!name.empty()) pictures.emplace_back(box(node), name);
+            if (!name.empty()) pictures.emplace_back(WorldBox(node), name);
         }
     } walk;
-    walk.box = [](eng::Node* node) {
-        const eng::Size& size = node->getContentSize();
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (const eng::Vec2& corner : {eng::Vec2(0, 0), eng::Vec2(size.width, 0), eng::Vec2(0, size.height),
-                                        eng::Vec2(size.width, size.height)}) {
-            const eng::Vec2 p = node->convertToWorldSpace(corner);
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
-        return eng::Rect(x0, y0, x1 - x0, y1 - y0);
-    };
     eng::visitInDrawOrder(scene, walk);
     if (walk.labels.empty()) return out;
 

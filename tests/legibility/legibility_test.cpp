@@ -1,7 +1,8 @@
 // Every label of every screen, in English and Korean, read off real off-screen
-// frames: its contrast against what is behind it, and on Korean screens that its
-// words come from the Korean texts and its typeface is the Korean one. Reports go to build/<dir>/screenshots/
-// contrast_<lang>.txt, one line a label, failures first.
+// frames: its contrast against what is behind it, that its text stays in its
+// box, and on Korean screens that its words come from the Korean texts and its
+// typeface is the Korean one. Reports go to build/<dir>/screenshots/
+// contrast_<lang>.txt, one line a label, texts out of their boxes and failures first.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -22,13 +23,16 @@
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
+#include "game/economy/shop_manager.h"
 #include "game/economy/stat_manager.h"
 #include "game/persistence/game_helper_data.h"
+#include "game/persistence/shop_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/ui/game_helper.h"
 #include "host/desktop_host.h"
 #include "tests/assets/asset_files.h"
 #include "tests/legibility/label_contrast.h"
+#include "tests/legibility/text_boxes.h"
 #include "tests/sdl/offscreen_session.h"
 
 namespace {
@@ -70,8 +74,10 @@ protected:
     // Measures every label of the running scene and keeps what fails.
     void Check(const std::string& screen) {
         Shoot("legibility_" + lang_ + "_" + screen);
-        const auto labels = MeasureLabelContrast(*renderer_, eng::Director::getInstance()->getRunningScene());
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        const auto labels = MeasureLabelContrast(*renderer_, scene);
         EXPECT_FALSE(labels.empty()) << screen << ": no label measured";
+        for (const std::string& line : TextsOutOfTheirBoxes(scene)) outOfBox_.push_back(screen + ": " + line);
         for (const LabelContrast& c : labels) {
             const std::string line = screen + ": " + c.describe();
             (c.passes() ? passed_ : failed_).push_back(line);
@@ -85,6 +91,7 @@ protected:
     }
     void WriteReport() {
         std::ofstream report(std::string(ZD_BINARY_DIR) + "/screenshots/contrast_" + lang_ + ".txt");
+        for (const auto& line : outOfBox_) report << "OUT  " << line << "\n";
         for (const auto& line : failed_) report << "FAIL " << line << "\n";
         for (const auto& line : passed_) report << "ok   " << line << "\n";
     }
@@ -105,7 +112,7 @@ protected:
     static std::string Text(const char* key) { return KestuCommon::GetStringFromKey(key, key); }
 
     std::optional<std::map<std::string, std::string>> korean_;
-    std::vector<std::string> passed_, failed_, foreign_, otherFonts_;
+    std::vector<std::string> passed_, failed_, foreign_, otherFonts_, outOfBox_;
 };
 
 TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
@@ -135,6 +142,32 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
     ASSERT_NE(title, nullptr);
     ASSERT_NE(title->GetStoryStartButton(), nullptr);
     Check("title_story");
+    {
+        // The story's texts keep clear of the god and his cloud all the way
+        // through their drift, and of each other.
+        SCOPED_TRACE("the story's end");
+        std::vector<eng::Label*> texts;
+        std::vector<eng::Sprite*> floating;
+        for (const auto& child : title->getChildByTag(Main::kTagStory)->getChildren()) {
+            if (auto* text = dynamic_cast<eng::Label*>(child.get())) texts.push_back(text);
+            auto* sprite = dynamic_cast<eng::Sprite*>(child.get());
+            if (sprite && (sprite->getPictureName().rfind("God_stand", 0) == 0 ||
+                           sprite->getPictureName() == "Bg_Sky_Godcloud.png"))
+                floating.push_back(sprite);
+        }
+        ASSERT_EQ(texts.size(), 4u);
+        ASSERT_EQ(floating.size(), 2u);
+        for (int step = 0; step < 20; ++step) {
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const eng::Rect text = TextBox(texts[i]);
+                for (const eng::Sprite* f : floating)
+                    EXPECT_EQ(Overlap(text, WorldBox(f)), 0) << texts[i]->getString() << " meets " << f->getPictureName();
+                for (size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_EQ(Overlap(text, TextBox(texts[j])), 0) << texts[i]->getString() << " / " << texts[j]->getString();
+            }
+            Run(0.1);
+        }
+    }
     const eng::Node* start = title->GetStoryStartButton();
     const eng::Vec2 at = start->convertToWorldSpace(
         eng::Vec2(start->getContentSize().width / 2, start->getContentSize().height / 2));
@@ -174,6 +207,11 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
         Run(1.0);
         Check("list" + std::to_string(list));
     }
+    // The shop once more with its video reward ready: the notice on the button's edge.
+    ShopManager::getInstance()->GetShopData()->bAdVideoOpen = true;
+    ShopManager::getInstance()->MakeShopList();
+    Run(0.1);
+    Check("list5_video_ready");
     Tap(39.0f, 24.0f);
     Run(1.0);
     Check("list1");
@@ -226,6 +264,7 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
 
     WriteReport();
     EXPECT_TRUE(failed_.empty()) << failed_.size() << " labels below their contrast ratio:\n" << Listing(failed_);
+    EXPECT_TRUE(outOfBox_.empty()) << outOfBox_.size() << " texts out of their boxes:\n" << Listing(outOfBox_);
     EXPECT_TRUE(foreign_.empty()) << "words not from ko.json on Korean screens:\n" << Listing(foreign_);
     EXPECT_TRUE(otherFonts_.empty()) << "labels in another typeface on Korean screens:\n" << Listing(otherFonts_);
 }

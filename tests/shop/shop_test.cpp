@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/persistence/monster_item.h"
 #include "game/persistence/shop_data.h"
 #include "game/ui/scroll_layer.h"
+#include "tests/legibility/text_boxes.h"
 #include "tests/ui/deck_fixture.h"
 
 namespace {
@@ -257,6 +259,39 @@ TEST_F(ShopTest, TheVideoCaptionStandsAboveItsMarker) {
         ASSERT_TRUE(picture && caption) << marker;
         EXPECT_GE(caption->getBoundingBox().getMinY(), picture->getBoundingBox().getMaxY()) << marker;
         EXPECT_LE(caption->getBoundingBox().getMaxY(), button->getContentSize().height) << marker;
+    }
+}
+
+// The odds table of the video reward ends clear of its button and of anything
+// on the button's edge: the blinking notice of a ready reward, the waiting
+// time's label over it, in each of the button's looks.
+TEST_F(ShopTest, TheVideoOddsEndClearOfTheButtonAndItsNotice) {
+    struct Case {
+        bool ready;
+        int skips;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 0}, Case{true, 2}}) {
+        SCOPED_TRACE(testing::Message() << "ready " << c.ready << ", skips " << c.skips);
+        shop_->bAdVideoOpen = c.ready;
+        ads_->nAdSkipCnt = c.skips;
+        mgr_->ShowShopList(deck_);
+        eng::Node* block = Row(kVideo);
+        ASSERT_NE(block, nullptr);
+        eng::MenuItem* button = ButtonIn(block);
+        ASSERT_NE(button, nullptr);
+        float buttonLeft = WorldBox(button).getMinX();
+        for (const auto& worn : button->getChildren()) buttonLeft = std::min(buttonLeft, WorldBox(worn.get()).getMinX());
+        std::vector<eng::Node*> labels;
+        Collect(block, [button](eng::Node* n) {
+            if (!dynamic_cast<eng::Label*>(n)) return false;
+            for (const eng::Node* p = n; p != nullptr; p = p->getParent())
+                if (p == button || p->getTag() == 98) return false;  // its caption and the time left
+            return true;
+        }, &labels);
+        ASSERT_EQ(labels.size(), 16u) << "eight entries of odds and amount";
+        for (eng::Node* label : labels) {
+            EXPECT_LE(WorldBox(label).getMaxX(), buttonLeft - 4.0f) << static_cast<eng::Label*>(label)->getString();
+        }
     }
 }
 
