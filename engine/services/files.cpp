@@ -7,8 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/services/log.h"
@@ -27,27 +25,26 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-}  // namespace
-
-bool ensureFolderFor(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) return true;
+// writeFileAtomic's work; false with the reason in *why.
+bool writeWhole(const std::string& path, const std::string& data, std::string* why) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) logError("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
-    return !ec;
-}
-
-bool writeFileAtomic(const std::string& path, const std::string& data) {
-    if (!ensureFolderFor(path)) {
-        logError("writeFileAtomic: cannot write %s", path.c_str());
+    // Else the temporary file would land beside the folder before the rename fails.
+    if (std::filesystem::is_directory(path, ec)) {
+        *why = std::strerror(EISDIR);
         return false;
     }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            *why = ec.message();
+            return false;
+        }
+    }
     std::string temp = path + ".tmp." + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        logError("writeFileAtomic: cannot create %s: %s", temp.c_str(), std::strerror(errno));
+        *why = std::strerror(errno);
         return false;
     }
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
@@ -58,7 +55,7 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
         ok = false;
     }
     if (!ok) {
-        logError("writeFileAtomic: cannot write %s: %s", path.c_str(), std::strerror(error));
+        *why = std::strerror(error);
         ::unlink(temp.c_str());
         return false;
     }
@@ -71,11 +68,52 @@ bool writeFileAtomic(const std::string& path, const std::string& data) {
     return true;
 }
 
-bool readFile(const std::string& path, std::string* data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+}  // namespace
+
+bool ensureFolderFor(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) logError("cannot create folder %s: %s", folder.c_str(), ec.message().c_str());
+    return !ec;
+}
+
+bool writeFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+    std::string why;
+    if (writeWhole(path, data, &why)) return true;
+    if (error != nullptr) {
+        *error = why;
+    } else {
+        logError("cannot write %s: %s", path.c_str(), why.c_str());
+    }
+    return false;
+}
+
+bool readFile(const std::string& path, std::string* data, std::string* error) {
+    auto fail = [error](int code) {
+        if (error != nullptr) *error = std::strerror(code);
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    // A folder opens too; reading it is what fails (EISDIR).
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code);
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    *data = std::move(text);
+    return true;
 }
 
 std::string unusedStampedName(const std::string& base, const std::vector<std::string>& suffixes) {

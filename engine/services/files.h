@@ -7,14 +7,16 @@ namespace eng {
 
 // Writes the whole text to path through a temporary file, synced and renamed
 // into place: a crash leaves either the old file or the new one. Creates the
-// folder if needed. False (logged) on failure; the old file is then untouched.
-bool writeFileAtomic(const std::string& path, const std::string& data);
+// folder if needed. False on failure, the old file then untouched, with the
+// reason in *error ("Permission denied"), or logged when error is null.
+bool writeFileAtomic(const std::string& path, const std::string& data, std::string* error = nullptr);
 
 // Creates the folder that will hold path, if missing. False (logged) on failure.
 bool ensureFolderFor(const std::string& path);
 
-// Reads a whole file. False when it cannot be read (a missing file is not logged).
-bool readFile(const std::string& path, std::string* data);
+// Reads a whole file. False when it cannot be read (nothing is logged), a folder
+// included, with the reason in *error when given ("No such file or directory").
+bool readFile(const std::string& path, std::string* data, std::string* error = nullptr);
 
 // A name for a copy kept beside a file: base + "-YYYYMMDD-HHMMSS" (UTC now),
 // then "-2", "-3"... until neither that name nor that name plus any of the

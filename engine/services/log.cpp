@@ -21,13 +21,13 @@ LogState& state() {
     return *s;
 }
 
-void emit(const std::string& line, bool error) {
+void emit(const std::string& line, bool always) {
     LogState& s = state();
     // The HTTP worker logs too, so sinks are called under the lock.
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.sink) {
         s.sink(line);
-    } else if (error || s.verbose) {
+    } else if (always || s.verbose) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
@@ -60,6 +60,13 @@ void log(const char* fmt, ...) {
 }
 
 void logError(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(formatLine(fmt, args), true);
+    va_end(args);
+}
+
+void logNotice(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     emit(formatLine(fmt, args), true);

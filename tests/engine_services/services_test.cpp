@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,20 @@ TEST(Log, FormatsIntoTheInstalledSinkAndRestoresStderr) {
     EXPECT_TRUE(static_cast<bool>(mine));
 }
 
+// Without a sink and without verbose, stderr shows notices and errors only.
+TEST(Log, NoticesAndErrorsShowWithoutVerbose) {
+    eng::LogSink previous = eng::setLogSink(nullptr);
+    eng::setLogVerbose(false);
+    testing::internal::CaptureStderr();
+    eng::log("an ordinary line");
+    eng::logNotice("a notice %d", 1);
+    eng::logError("an error %d", 2);
+    const std::string quiet = testing::internal::GetCapturedStderr();
+    eng::setLogVerbose(true);
+    eng::setLogSink(previous);
+    EXPECT_EQ(quiet, "a notice 1\nan error 2\n");
+}
+
 TEST(MessageBox, RecordsLogsAndPresents) {
     zdtest::LogCapture log;
     eng::clearShownMessageBoxes();
@@ -176,9 +191,42 @@ TEST(Files, AtomicWriteReplacesWholeFilesAndCreatesFolders) {
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
     EXPECT_FALSE(eng::readFile(dir.path("missing.txt"), &data));
 
+    // Refused: one line that names the file and the reason, logged or handed back.
+    std::ofstream(dir.path("plain.txt")) << "a file where a folder would be";
+    const struct {
+        std::string path, reason;
+    } refused[] = {
+        {dir.path("deep"), "Is a directory"},
+        {dir.path("plain.txt/slot.txt"), "Not a directory"},
+    };
+    for (const auto& c : refused) {
+        zdtest::LogCapture log;
+        EXPECT_FALSE(eng::writeFileAtomic(c.path, "refused"));
+        EXPECT_EQ(log.lines, std::vector<std::string>{"cannot write " + c.path + ": " + c.reason});
+        std::string why;
+        zdtest::LogCapture quiet;
+        EXPECT_FALSE(eng::writeFileAtomic(c.path, "refused", &why));
+        EXPECT_EQ(why, c.reason);
+        EXPECT_TRUE(quiet.lines.empty());
+    }
+}
+
+// What cannot be read is no file, a folder included; nothing is logged.
+TEST(Files, ReadingSaysWhyAFileCannotBeRead) {
+    zdtest::TempDir dir;
+    std::ofstream(dir.path("empty.txt"));
+    std::filesystem::create_directories(dir.path("folder"));
     zdtest::LogCapture log;
-    EXPECT_FALSE(eng::writeFileAtomic(dir.path("deep"), "a folder is in the way"));
-    EXPECT_TRUE(log.contains("writeFileAtomic"));
+    std::string data = "kept", why;
+    EXPECT_TRUE(eng::readFile(dir.path("empty.txt"), &data, &why));
+    EXPECT_EQ(data, "");
+    data = "kept";
+    EXPECT_FALSE(eng::readFile(dir.path("folder"), &data, &why));
+    EXPECT_EQ(why, "Is a directory");
+    EXPECT_FALSE(eng::readFile(dir.path("missing.txt"), &data, &why));
+    EXPECT_EQ(why, "No such file or directory");
+    EXPECT_EQ(data, "kept");
+    EXPECT_TRUE(log.lines.empty());
 }
 
 }  // namespace

@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#ifdef ZD_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/core/file_utils.h"
 #include "engine/services/log.h"
@@ -16,16 +22,46 @@ constexpr int kChannels = 32;
 
 int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
+#ifdef ZD_HAVE_ALSA
+// ALSA writes its own lines to stderr (eight of them where there is no sound
+// card) from inside SDL's attempt to open a device. SDL loads the same libasound,
+// so its handler is process-wide: the lines become ordinary log lines, shown
+// with --verbose, and the player reads the one line the backend says instead.
+__attribute__((format(printf, 5, 6))) void OnAlsaMessage(const char*, int, const char*, int err, const char* format,
+                                                         ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (err != 0) {
+        eng::log("audio: ALSA: %s: %s", text, snd_strerror(err));
+    } else {
+        eng::log("audio: ALSA: %s", text);
+    }
+}
+#endif
+
+// Without sound the game plays on: said once, plainly, whatever the verbosity;
+// SDL's reason is for whoever asks with --verbose.
+void sayNoSound(const char* why) {
+    eng::log("audio: SDL opens none: %s", why);
+    eng::logNotice("audio: no audio device; sounds are silent");
+}
+
 }  // namespace
 
 SdlAudioBackend::SdlAudioBackend(std::vector<std::string> searchDirs) : dirs_(std::move(searchDirs)) {
+#ifdef ZD_HAVE_ALSA
+    snd_lib_error_set_handler(&OnAlsaMessage);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        eng::log("audio: no audio subsystem (%s); sounds are silent", SDL_GetError());
+        sayNoSound(SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        eng::log("audio: no audio device (%s); sounds are silent", Mix_GetError());
+        sayNoSound(Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

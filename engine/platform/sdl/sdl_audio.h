@@ -3,7 +3,8 @@
 // name in a list of folders (the first that holds the file wins; a name such as
 // "main.mp3" also finds "main.wav" or "main.ogg"). A file that is
 // missing or cannot be decoded plays nothing and is logged once. Without an audio
-// device every call is silent and the backend still answers.
+// device every call is silent and the backend still answers; one line says so,
+// verbose or not, and the audio library's own lines become log lines.
 #include <map>
 #include <set>
 #include <string>
