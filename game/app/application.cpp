@@ -32,10 +32,7 @@ constexpr int kIdleReminderTag = 90;
 
 }  // namespace
 
-Application::Application() {
-    g_application = this;
-    eng::logLine("START 1");
-}
+Application::Application() { g_application = this; }
 
 Application::~Application() {
     if (g_application == this) g_application = nullptr;

@@ -16,7 +16,6 @@ public:
     static constexpr float kResourceWidth = 788.0f;
     static constexpr float kResourceHeight = 1400.0f;
 
-    // Logs "START 1".
     Application();
     ~Application() override;
     // The live application object, or null.

@@ -99,12 +99,11 @@ std::string GameHelper::GetUserId() {
 }
 
 void GameHelper::SetTempID() {
-    eng::log("TEMPID START");
     if (!m_pGameHelperData) return;
     std::string& id = m_pGameHelperData->strTempUserId;
     if (!id.empty() && id != "1") return;
     id = NewUserId("br2ne_");
-    eng::log("TEMPID  : %s ", id.c_str());
+    eng::log("GameHelper: this install's temporary player id is %s (until a sign-in gives one)", id.c_str());
 }
 
 std::string GameHelper::GetUserIdFromOS() {

@@ -28,9 +28,8 @@ protected:
     }
 };
 
-TEST_F(ApplicationTest, ConstructionLogsStartAndLeavesSettingsUnloaded) {
+TEST_F(ApplicationTest, ConstructionLeavesSettingsUnloaded) {
     Application app;
-    EXPECT_TRUE(Logged("START 1"));
     EXPECT_FALSE(app.IsSettingsLoaded());
     EXPECT_EQ(Application::getInstance(), &app);
 }

@@ -336,12 +336,12 @@ TEST_F(IntroTest, ATemporaryIdIsMadeOnlyForAPlayerWithoutOne) {
         logs_.clear();
         Launch();
         const std::string id = Data()->strTempUserId;
-        EXPECT_TRUE(Logged("TEMPID START"));
         if (c.replaced) {
             EXPECT_TRUE(std::regex_match(id, std::regex("br2ne_(4[0-9]|50)1700000000([1-9]|10)"))) << id;
-            EXPECT_TRUE(Logged("TEMPID  : " + id + " "));
+            EXPECT_TRUE(Logged("temporary player id is " + id + " "));
         } else {
             EXPECT_EQ(id, c.stored);
+            EXPECT_FALSE(Logged("temporary player id"));
         }
         // Not saved by the intro itself.
         EXPECT_EQ(KestuCommon::GetStringFromDictionary("strTempUserId", StoredDic("H_D").get()), c.stored);
