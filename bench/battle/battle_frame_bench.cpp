@@ -21,6 +21,7 @@ void BM_BattleFrame(benchmark::State& state) {
     eng::Director* director = eng::Director::getInstance();
     director->reset();
     director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
+    bench::BenchGame::UseTheGamesArt();
     Application::InitSetting();
     director->runWithScene(Game::createScene());
     for (int i = 0; i < 120; ++i) bench::BenchGame::StepPlaying(1.0 / 60.0);  // past the first walks

@@ -34,6 +34,7 @@ public:
         eng::Director* director = eng::Director::getInstance();
         director->reset();
         director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
+        bench::BenchGame::UseTheGamesArt();
         bench::BenchGame::LoadPastTheGuides();
         // Nothing ends the fight: the circle holds and nobody falls.
         StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e12;

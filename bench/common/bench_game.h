@@ -62,6 +62,15 @@ public:
         if (Game* game = GameHelper::getInstance()->pGame) game->CloseTuto(nullptr);
     }
 
+    // The pictures and the effects found and scaled as the game's launch sets
+    // them: without it the battle runs on placeholders and default bursts.
+    // Director::reset forgets it.
+    static void UseTheGamesArt() {
+        eng::Director* director = eng::Director::getInstance();
+        director->setSearchPaths({"hd"});
+        director->setContentScaleFactor(Application::kResourceWidth / Application::kDesignWidth);
+    }
+
     // False when the store could not be made: the benchmark skips.
     bool ready() const { return ready_; }
 

@@ -5,7 +5,6 @@
 
 #include "bench/common/bench_game.h"
 #include "bench/sdl/sdl_bench_common.h"
-#include "game/app/application.h"
 #include "game/battle/game.h"
 
 namespace {
@@ -26,9 +25,7 @@ void BM_DrawBattleScene(benchmark::State& state) {
         return;
     }
     eng::Director* d = eng::Director::getInstance();
-    // The drawn art, found and scaled as the game does (not the placeholders).
-    d->setSearchPaths({"hd"});
-    d->setContentScaleFactor(Application::kResourceWidth / Application::kDesignWidth);
+    bench::BenchGame::UseTheGamesArt();
     bench::BenchGame::LoadPastTheGuides();
     auto scene = Game::createScene();
     d->runWithScene(scene);
