@@ -8,7 +8,9 @@
 #include <random>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "engine/services/clock.h"
@@ -110,29 +112,40 @@ void DesktopHost::setLanguage(const std::string& language) {
 
 void DesktopHost::setCountry(const std::string& country) { country_ = country; }
 
-const std::map<std::string, std::string>& DesktopHost::texts() {
-    if (textsLoaded_) return texts_;
-    textsLoaded_ = true;
-    std::vector<std::string> names = {language_};
-    size_t dash = language_.find_first_of("-_");
-    if (dash != std::string::npos) names.push_back(language_.substr(0, dash));
+std::string DesktopHost::TextsFile(const std::string& assetRoot, const std::string& language) {
+    std::vector<std::string> names = {language};
+    size_t dash = language.find_first_of("-_");
+    if (dash != std::string::npos) names.push_back(language.substr(0, dash));
     for (const std::string& name : names) {
         // A language code names a file: keep it to a plain name.
         if (name.empty() || name.find_first_of("/\\.") != std::string::npos) continue;
-        std::string path = assetRoot_ + "/strings/" + name + ".json";
-        std::string text;
-        if (!eng::readFile(path, &text)) continue;
-        Json json = parseJson(text);
-        if (!cJSON_IsObject(json.get())) {
-            eng::log("DesktopHost: %s is not a JSON object; default texts are used", path.c_str());
-            return texts_;
-        }
-        for (const cJSON* item = json->child; item; item = item->next) {
-            if (cJSON_IsString(item) && item->string) texts_[item->string] = item->valuestring;
-        }
+        std::string path = assetRoot + "/strings/" + name + ".json";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return "";
+}
+
+const std::map<std::string, std::string>& DesktopHost::texts() {
+    if (textsLoaded_) return texts_;
+    textsLoaded_ = true;
+    // A language without texts plays in English; the keys' defaults are not all
+    // texts for a reader (some are the key itself).
+    std::string path = TextsFile(assetRoot_, language_);
+    if (path.empty()) path = TextsFile(assetRoot_, "en");
+    std::string text;
+    if (path.empty() || !eng::readFile(path, &text)) {
+        eng::log("DesktopHost: no texts for language \"%s\" nor English; default texts are used", language_.c_str());
         return texts_;
     }
-    eng::log("DesktopHost: no texts for language \"%s\"; default texts are used", language_.c_str());
+    Json json = parseJson(text);
+    if (!cJSON_IsObject(json.get())) {
+        eng::log("DesktopHost: %s is not a JSON object; default texts are used", path.c_str());
+        return texts_;
+    }
+    for (const cJSON* item = json->child; item; item = item->next) {
+        if (cJSON_IsString(item) && item->string) texts_[item->string] = item->valuestring;
+    }
     return texts_;
 }
 

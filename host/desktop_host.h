@@ -54,13 +54,17 @@ public:
     DesktopHost(std::string assetRoot, std::string dataDir);
 
     void setLanguage(const std::string& language);
+    // The file of that language's texts under the asset folder ("ko-KR" finds
+    // ko.json), or "" when the game has none.
+    static std::string TextsFile(const std::string& assetRoot, const std::string& language);
     void setCountry(const std::string& country);
     void setFaults(const HostFaults& faults) { faults_ = faults; }
     // A new install's player id comes from this seed instead of the system's randomness.
     void setPlayerIdSeed(uint32_t seed) { idSeed_ = seed; }
 
-    // A missing key, file or language answers the default text. "ko-KR" falls
-    // back to "ko.json" when there is no "ko-KR.json".
+    // A missing key answers the default text; a language without texts plays
+    // in English (en.json). "ko-KR" falls back to "ko.json" when there is no
+    // "ko-KR.json".
     Answer getStringFromKey(const std::string& key, const std::string& defaultText) override;
     Answer GetPreferredLanguage() override { return language_; }
     Answer GetISOCountry() override { return country_; }

@@ -222,6 +222,17 @@ bool GameSession::quitRequested() const {
     return gQuitSignalled != 0 || (host_ && host_->quitRequested());
 }
 
+std::vector<std::string> GameSession::EndOfRunLines() const {
+    std::vector<std::string> lines;
+    if (options_.dumpRecords) lines = DumpRecords();
+    if (options_.dumpScene) {
+        const std::vector<std::string> scene = DumpScene();
+        lines.insert(lines.end(), scene.begin(), scene.end());
+    }
+    if (options_.summary) lines.push_back(Summary());
+    return lines;
+}
+
 std::vector<std::string> GameSession::DumpRecords() const {
     std::vector<std::string> lines;
     for (const std::string* key : SAVE_KEYS_IN_LOAD_ORDER)

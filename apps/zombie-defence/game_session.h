@@ -125,7 +125,9 @@ public:
     const std::string& dataDir() const { return dataDir_; }
     host::DesktopHost* desktopHost() { return host_.get(); }
 
-    // The dumps of the headless runner.
+    // What the options ask to print at the end of a run, after shutdown(), in
+    // this order: the records, the scene, the summary. Every front end prints it.
+    std::vector<std::string> EndOfRunLines() const;
     // One line per save key in save-all order: key, a space, the decoded JSON.
     std::vector<std::string> DumpRecords() const;
     // The running scene's node tree, one node per line, indented by depth.

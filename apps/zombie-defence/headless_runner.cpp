@@ -49,13 +49,7 @@ int RunHeadless(const Options& options, const std::string& whyNoPixels) {
     session.shutdown();
     report.Close(session);
 
-    if (options.dumpRecords) {
-        for (const std::string& line : session.DumpRecords()) std::cout << line << "\n";
-    }
-    if (options.dumpScene) {
-        for (const std::string& line : session.DumpScene()) std::cout << line << "\n";
-    }
-    if (options.summary) std::cout << session.Summary() << "\n";
+    for (const std::string& line : session.EndOfRunLines()) std::cout << line << "\n";
     std::cout.flush();
     return 0;
 }

@@ -1,18 +1,33 @@
 // zombie-defence: the desktop player, or with --headless the headless runner.
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "apps/zombie-defence/asset_root.h"
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/headless_runner.h"
 #include "apps/zombie-defence/save_transfer.h"
+#include "engine/services/files.h"
 #include "engine/services/log.h"
+#include "host/desktop_host.h"
 #ifdef ZD_HAVE_WINDOW
 #include "apps/zombie-defence/window.h"
 #endif
 
 namespace {
+
+// A language named with --lang that has no texts: the game plays in English and
+// says so once. The locale's language is not said: a program without a
+// translation plays in English, as any other.
+void SayWhenThereAreNoTexts(const std::string& language) {
+    const std::string root = FindAssetRoot();
+    // Without the English texts the assets are broken, which the game says itself.
+    if (language.empty() || host::DesktopHost::TextsFile(root, "en").empty() ||
+        !host::DesktopHost::TextsFile(root, language).empty())
+        return;
+    std::cerr << "zombie-defence: --lang " << language
+              << ": the game has no texts in that language; it plays in English\n";
+}
 
 // The window could not be had: play headless, and say so when that plays nothing.
 int FallBackToHeadless(Options options, const std::string& whyNoPixels) {
@@ -40,9 +55,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     eng::setLogVerbose(options.verbose);
+    const std::string languageAsked = options.lang;
     if (options.lang.empty()) options.lang = LanguageFromEnvironment();
-    if (!options.serverCa.empty() && !std::ifstream(options.serverCa)) {
-        std::cerr << "zombie-defence: --server-ca: cannot read " << options.serverCa << "\n";
+    std::string unread, pem;
+    if (!options.serverCa.empty() && !eng::readFile(options.serverCa, &pem, &unread)) {
+        std::cerr << "zombie-defence: --server-ca: cannot read " << options.serverCa << ": " << unread << "\n";
         return 2;
     }
     if (!options.exportSavePath.empty() && !options.importSavePath.empty()) {
@@ -55,6 +72,7 @@ int main(int argc, char** argv) {
         std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";
         return 2;
     }
+    SayWhenThereAreNoTexts(languageAsked);
     InstallQuitSignals();
     if (options.headless) return RunHeadless(options);
 

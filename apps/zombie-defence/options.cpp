@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
+#include <sstream>
 
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #endif
 
 #include "engine/services/clock.h"
+#include "engine/services/files.h"
 
 namespace {
 
@@ -44,11 +45,13 @@ bool IsLoopbackHost(const std::string& host) {
     return parts == 4;
 }
 
-// A fault file names the faults one a line (or comma-separated); returns them as one list.
-bool ReadFaultFile(const std::string& path, std::string* list) {
-    std::ifstream file(path);
-    if (!file) return false;
+// A fault file names the faults one a line (or comma-separated); returns them as
+// one list, or false with the reason the file cannot be read in *why.
+bool ReadFaultFile(const std::string& path, std::string* list, std::string* why) {
+    std::string text;
+    if (!eng::readFile(path, &text, why)) return false;
     list->clear();
+    std::istringstream file(text);
     std::string line;
     while (std::getline(file, line)) {
         line.erase(line.find_last_not_of(" \t\r") + 1);
@@ -242,9 +245,9 @@ cli::OptionTable GameOptions(Options* into) {
                    "the simulated services fail, comma-separated: sign-in, no-video, video-closed, cloud (or "
                    "@FILE: the names one a line)",
                    [&o](const std::string& text, std::string* why) {
-                       std::string list = text;
-                       if (list[0] == '@' && !ReadFaultFile(list.substr(1), &list)) {
-                           *why = "--host-faults: cannot read " + list.substr(1);
+                       std::string list = text, unread;
+                       if (list[0] == '@' && !ReadFaultFile(list.substr(1), &list, &unread)) {
+                           *why = "--host-faults: cannot read " + list.substr(1) + ": " + unread;
                            return false;
                        }
                        host::HostFaults faults;

@@ -25,15 +25,17 @@ int RunExportSave(const Options& options) {
     }
     std::string text;
     if (!ExportSaveText(&text, &error)) return Refuse("cannot export: " + error);
-    if (!eng::writeFileAtomic(options.exportSavePath, text)) return Refuse("cannot write " + options.exportSavePath);
+    if (!eng::writeFileAtomic(options.exportSavePath, text, &error))
+        return Refuse("cannot write " + options.exportSavePath + ": " + error);
     std::cout << "saved game exported to " << options.exportSavePath << "\n";
     return 0;
 }
 
 int RunImportSave(const Options& options) {
     std::string text;
-    if (!eng::readFile(options.importSavePath, &text)) return Refuse("cannot read " + options.importSavePath);
     std::string error;
+    if (!eng::readFile(options.importSavePath, &text, &error))
+        return Refuse("cannot read " + options.importSavePath + ": " + error);
     // The whole file is checked before the store is even opened.
     if (!CheckSaveText(text, &error)) return Refuse(options.importSavePath + " is refused: " + error);
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include "apps/zombie-defence/game_session.h"
 #include "engine/services/clock.h"
+#include "engine/services/files.h"
 
 bool Script::Parse(const std::string& text, std::string* error) {
     std::vector<ScriptStep> steps;
@@ -98,15 +98,14 @@ bool Script::Parse(const std::string& text, std::string* error) {
 }
 
 bool Script::Load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error != nullptr) *error = "cannot read script " + path;
+    std::string text, why;
+    // A folder or an unreadable file is no script; taking it as an empty one
+    // would play a run without the input asked for.
+    if (!eng::readFile(path, &text, &why)) {
+        if (error != nullptr) *error = "cannot read script " + path + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string why;
-    if (!Parse(text.str(), &why)) {
+    if (!Parse(text, &why)) {
         if (error != nullptr) *error = path + ": " + why;
         return false;
     }

@@ -94,6 +94,11 @@ bool ShootNow(eng::sdl::SdlRenderer* r, const std::string& path) {
     return true;
 }
 
+void PrintEndOfRun(const GameSession& session) {
+    for (const std::string& line : session.EndOfRunLines()) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 // The window's title: the game's name in the player's language.
 std::string GameName(host::DesktopHost* host) {
     const std::string fallback = "Summoner's Last Stand";
@@ -484,6 +489,7 @@ int RunWindow(const Options& options) {
             SDL_Delay(static_cast<Uint32>((GameSession::kFrameSeconds - spent) * 1000.0 * 0.9));
         }
     }
+    PrintEndOfRun(window.Session());
     return window.ScreenshotsOk() ? 0 : 1;
 }
 
@@ -532,7 +538,7 @@ int RunScreenshot(const Options& options) {
             if (!script.RunDue(session.gameTime(), &session, shoot)) rc = 1;
             if (!ShootNow(r, options.screenshotPath)) rc = 1;
             session.shutdown();
-            if (options.summary) std::printf("%s\n", session.Summary().c_str());
+            PrintEndOfRun(session);
         }
     }
     if (director->getRenderer() == r) director->setRenderer(nullptr);

@@ -361,18 +361,7 @@ protected:
 
     // Starts the program with its standard output going to a file; the child's pid.
     pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath) {
-        const pid_t pid = fork();
-        if (pid != 0) return pid;
-        std::FILE* out = std::freopen(outPath.c_str(), "w", stdout);
-        std::FILE* err = std::freopen((root_ + "/stderr.txt").c_str(), "w", stderr);
-        if (out == nullptr || err == nullptr) _exit(127);
-        std::vector<std::string> all = args;
-        all.insert(all.begin(), ZD_PROGRAM);
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ZD_PROGRAM, argv.data());
-        _exit(127);
+        return zdtest::SpawnProgram(ZD_PROGRAM, args, outPath, root_ + "/stderr.txt");
     }
 
     // What the store file holds under key right now, decoded, read beside the
@@ -461,6 +450,24 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     EXPECT_EQ(fromEnvironment.exitCode, 2);
     EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
     EXPECT_FALSE(fs::exists(data));
+    // A path that names no readable file is refused with the reason, never taken as an empty one.
+    const struct {
+        std::string args, reason;
+    } unreadable[] = {
+        {"--script " + root_, "cannot read script " + root_ + ": Is a directory"},
+        {"--script " + root_ + "/missing.txt",
+         "cannot read script " + root_ + "/missing.txt: No such file or directory"},
+        {"--host-faults @" + root_, "--host-faults: cannot read " + root_ + ": Is a directory"},
+        {"--server https://games.example.com/ --server-ca " + root_,
+         "--server-ca: cannot read " + root_ + ": Is a directory"},
+    };
+    for (const auto& c : unreadable) {
+        const Result r = Run("--headless --seconds 1 --data-dir " + data + " " + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.err.find("zombie-defence: " + c.reason + "\n"), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        EXPECT_FALSE(fs::exists(data)) << c.args;
+    }
     const Result shot = Run("--headless --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"));
     EXPECT_NE(shot.err.find("line 2: cannot take a screenshot: the headless runner draws no pixels"), std::string::npos)
         << shot.err;
@@ -468,16 +475,51 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
 }
 
 
-// Diagnostics stay off the terminal unless asked for; the dumps are unchanged.
+// Diagnostics stay off the terminal unless asked for, and read as sentences.
 TEST_F(RunnerTest, LogLinesNeedVerbose) {
-    // An unknown language is logged (its texts fall back to the defaults).
-    const std::string args = "--headless --seconds 1 --lang xx --data-dir " + root_ + "/data";
-    const Result quiet = Run(args);
-    const Result verbose = Run(args + " --verbose");
+    // Past the intro, which makes the player's id.
+    const std::string args = "--headless --seconds 8 --lang en --data-dir " + root_;
+    const Result quiet = Run(args + "/quiet");
+    const Result verbose = Run(args + "/verbose --verbose");
     ASSERT_EQ(quiet.exitCode, 0);
     ASSERT_EQ(verbose.exitCode, 0);
     EXPECT_EQ(quiet.err, "");
-    EXPECT_NE(verbose.err.find("no texts for language \"xx\""), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("no game server address is set"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("temporary player id is br2ne_"), std::string::npos) << verbose.err;
+    for (const char* leftover : {"START 1", "TEMPID"})
+        EXPECT_EQ(verbose.err.find(leftover), std::string::npos) << verbose.err;
+}
+
+// A language without texts plays in English. Named with --lang it is said once,
+// verbose or not; the locale's is not said (a program without a translation
+// plays in English like any other). At 8 s the title tells its story.
+TEST_F(RunnerTest, ALanguageWithoutTextsPlaysInEnglishAndLangSaysSoOnce) {
+    const std::string run = "--headless --seconds 8 --seed 1 --clock 1700000000 --dump-scene --data-dir " + root_;
+    const Result english = Run(run + "/en --lang en");
+    ASSERT_EQ(english.exitCode, 0) << english.err;
+    ASSERT_FALSE(english.out.empty());
+    const std::string said = "zombie-defence: --lang xx: the game has no texts in that language; it plays in English\n";
+    const struct {
+        const char* name;
+        std::string args, environment;
+        bool saysSo, verbose, inEnglish;
+    } cases[] = {
+        {"an unknown --lang", "--lang xx", "", true, false, true},
+        {"an unknown --lang, verbose", "--lang xx --verbose", "", true, true, true},
+        {"an unknown locale", "", "LC_ALL= LC_MESSAGES= LANG=fr_FR.UTF-8 ", false, false, true},
+        {"a known language with a region", "--lang ko-KR", "", false, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Run(run + "/" + std::to_string(++n) + " " + c.args, c.environment);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(zdtest::CountOf(r.err, said), c.saysSo ? 1u : 0u) << r.err;
+        if (!c.verbose) {
+            EXPECT_EQ(r.err, c.saysSo ? said : "");
+        }
+        EXPECT_EQ(r.out == english.out, c.inEnglish);
+    }
 }
 
 // What play.sh runs where no window can open: it says so, says how to play,
@@ -805,6 +847,26 @@ TEST_F(RunnerTest, AnExportImportedIntoAFreshFolderGivesTheSameRecords) {
     }
     EXPECT_EQ(asideCopies, 1u) << "only the good import kept the store before it";
     EXPECT_EQ(Run(dump + fresh).out, copy.out) << "nothing changed";
+}
+
+// A save file the program cannot write or read: one line that says why, exit 2.
+TEST_F(RunnerTest, ASaveFileThatCannotBeWrittenOrReadIsOneLineWhy) {
+    const std::string data = root_ + "/data";
+    ASSERT_EQ(Run("--headless --seconds 0 --data-dir " + data).exitCode, 0);
+    std::ofstream(root_ + "/a-file") << "in the way of a folder";
+    const struct {
+        std::string args, err;
+    } cases[] = {
+        {"--export-save " + root_ + "/a-file/save.txt", "cannot write " + root_ + "/a-file/save.txt: Not a directory"},
+        {"--export-save " + root_, "cannot write " + root_ + ": Is a directory"},
+        {"--import-save " + root_, "cannot read " + root_ + ": Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args + " --data-dir " + data);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.err, "zombie-defence: " + c.err + "\n");
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
 }
 
 // A store at the limits of its numbers plays on: every sum saturates, so the

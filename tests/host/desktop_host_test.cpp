@@ -43,7 +43,7 @@ protected:
     zdtest::TempDir dir;
 };
 
-TEST_F(DesktopHostTest, TextsComeFromTheLanguageFileElseTheDefault) {
+TEST_F(DesktopHostTest, TextsComeFromTheLanguageFileElseEnglishElseTheDefault) {
     struct Case {
         std::string language, key, defaultText, expected;
     };
@@ -54,9 +54,10 @@ TEST_F(DesktopHostTest, TextsComeFromTheLanguageFileElseTheDefault) {
         {"ko", "notify", "Notify", "알림"},
         {"ko", "logout", "Log Out", "Log Out"},     // no fallback to English
         {"ko-KR", "notify", "Notify", "알림"},      // region falls back to the language
-        {"fr", "notify", "Notify", "Notify"},       // no file
-        {"xx", "notify", "Notify", "Notify"},       // broken file
-        {"../assets/strings/en", "notify", "d", "d"},
+        {"fr", "logout", "d", "Log Out"},          // no file: English
+        {"fr-CA", "notify", "d", "Notify"},
+        {"xx", "notify", "d", "d"},                 // broken file: the defaults
+        {"../assets/strings/en", "notify", "d", "Notify"},  // no such file name: English
     };
     DesktopHost h = makeHost();
     EXPECT_EQ(h.GetPreferredLanguage(), Answer("en"));
