@@ -1,6 +1,7 @@
 #include "apps/zombie-defence-server/game_server.h"
 
 #include <httplib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,29 @@ void Reply(httplib::Response& res, int status, const std::string& json) {
 void Refuse(const httplib::Request& req, httplib::Response& res, const std::string& why) {
     ServerLog("refused " + req.path + " from " + req.remote_addr + ": " + why, Severity::kNotice);
     Reply(res, 400, "{\"error\":\"" + why + "\"}");
+}
+
+// The gift a game acknowledges: none when it sends no gift_ack (it knows
+// nothing of acknowledging), else the id, 0 when it has none to name. False
+// for anything else.
+bool GiftAck(const httplib::Request& req, std::optional<int64_t>* ack) {
+    if (!req.has_param("gift_ack")) return true;
+    int64_t id = 0;
+    if (!ParseWhole(req.get_param_value("gift_ack"), &id) || id < 0) return false;
+    *ack = id;
+    return true;
+}
+
+// For tests of what a crash between a commit and its reply loses: with
+// ZD_SERVER_DIE_AFTER_GIFTS=N in its environment the server kills itself once
+// the Nth gift it hands out is committed, before that reply is written.
+void DieHereWhenTold() {
+    static const long after = [] {
+        const char* n = std::getenv("ZD_SERVER_DIE_AFTER_GIFTS");
+        return n != nullptr ? std::atol(n) : 0L;
+    }();
+    static std::atomic<long> handedOut{0};
+    if (after > 0 && ++handedOut >= after) raise(SIGKILL);
 }
 
 // The stream systemd gave the service is named "device:inode"; standard
@@ -261,17 +285,26 @@ void GameServer::Install() {
             return Reply(res, 500, "{\"error\":\"stalled\"}");
         }
 
+        std::optional<int64_t> ack;
+        if (!GiftAck(req, &ack)) return Refuse(req, res, "bad gift_ack");
+
         const int64_t now = Now();
-        const std::optional<std::string> gift = store_.CheckTime(userId, deviceTime, now);
-        if (!gift) {
+        const std::optional<GiftOffer> offer = store_.CheckTime(userId, deviceTime, now, ack);
+        if (!offer) {
             ServerLog("store failed on a time check by " + userId, Severity::kError);
             return Reply(res, 500, "{\"error\":\"store\"}");
         }
-        const std::string giftText = gift->empty() ? "NO" : *gift;
-        if (!gift->empty()) ServerLog("gift " + giftText + " delivered to " + userId);
+        const bool gift = !offer->gift.empty();
+        if (gift) {
+            ServerLog("gift " + offer->gift + " #" + std::to_string(offer->id) + (ack ? " offered to " : " delivered to ") +
+                      userId);
+            DieHereWhenTold();
+        }
+        // The id only for a game that acknowledges: to any other the reply is as it always was.
         Reply(res, 200,
               "{\"currentTime\":" + std::to_string(now) + ",\"adtype\":" + std::to_string(settings_.adType) +
-                  ",\"gift\":\"" + giftText + "\"}");
+                  ",\"gift\":\"" + (gift ? offer->gift : "NO") + "\"" +
+                  (gift && ack ? ",\"gift_id\":" + std::to_string(offer->id) : "") + "}");
     });
 
     http.Post(kInsertPath, [this](const httplib::Request& req, httplib::Response& res) {
@@ -283,7 +316,9 @@ void GameServer::Install() {
         for (const auto& [name, out] : fields) {
             if (!ParseWhole(req.get_param_value(name), out)) return Refuse(req, res, std::string("bad ") + name);
         }
-        if (!store_.SaveProgress(p, Now())) {
+        std::optional<int64_t> ack;
+        if (!GiftAck(req, &ack)) return Refuse(req, res, "bad gift_ack");
+        if (!store_.SaveProgress(p, Now(), ack)) {
             ServerLog("store failed on progress from " + p.userId, Severity::kError);
             return Reply(res, 500, "{\"error\":\"store\"}");
         }

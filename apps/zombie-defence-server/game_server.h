@@ -1,10 +1,13 @@
 #pragma once
 // The game server's two endpoints over HTTP or HTTPS:
-//   POST GetServerTime.php   userid, app ("brane"), g_date
-//     -> {"currentTime":<s>,"adtype":<n>,"gift":"<gift or NO>"}
-//   POST BraneInsertData.php userid, stage, level, gem, devil, u_date
+//   POST GetServerTime.php   userid, app ("brane"), g_date [, gift_ack]
+//     -> {"currentTime":<s>,"adtype":<n>,"gift":"<gift or NO>"[,"gift_id":<id>]}
+//   POST BraneInsertData.php userid, stage, level, gem, devil, u_date [, gift_ack]
 //     -> {"result":"OK"}
 // Bodies are form-encoded; a bad field is a 400, a store failure a 500.
+// A game that sends gift_ack (the id of the last gift it has stored, 0 for
+// none) gets each gift with its "gift_id", again and again until it names that
+// id; to a game that does not, a gift is handed out once, with no id.
 // GET /health is a 200 while the store answers and a 503 while it does not,
 // for a service manager or a load balancer; probes are not logged.
 // Browser pages from the allowed origins may call them all (CORS).

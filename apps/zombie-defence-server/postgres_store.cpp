@@ -9,7 +9,11 @@
 
 namespace {
 
+// The columns as in the SQLite store. One transaction under a lock of its own,
+// so servers starting together on one database set it up once; tables of an
+// earlier version gain the columns they lack.
 constexpr const char* kSchema =
+    "SELECT pg_advisory_xact_lock(7231001);"
     "CREATE TABLE IF NOT EXISTS users ("
     " userid TEXT PRIMARY KEY, stage BIGINT NOT NULL DEFAULT 0, level BIGINT NOT NULL DEFAULT 0,"
     " gem BIGINT NOT NULL DEFAULT 0, devil BIGINT NOT NULL DEFAULT 0, u_date BIGINT NOT NULL DEFAULT 0,"
@@ -17,7 +21,30 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS gifts ("
     " id BIGSERIAL PRIMARY KEY, userid TEXT NOT NULL, gift TEXT NOT NULL,"
     " queued_at BIGINT NOT NULL, delivered_at BIGINT);"
+    "ALTER TABLE gifts ADD COLUMN IF NOT EXISTS offered_at BIGINT, ADD COLUMN IF NOT EXISTS acked_at BIGINT;"
     "CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts (userid, id) WHERE delivered_at IS NULL;";
+
+// A time check in one statement: $1 the user, $2 their device clock, $3 now,
+// $4 the id of the gift they acknowledge (0: none). The user's row is written
+// first (each step reads the one before), so that requests of one user queue
+// behind each other and never deadlock on the gifts.
+#define ZD_HAND_OUT_GIFT(MARK)                                                                      \
+    "WITH seen AS ("                                                                                \
+    " INSERT INTO users (userid, g_date, first_seen, last_seen) VALUES ($1, $2, $3, $3)"            \
+    " ON CONFLICT (userid) DO UPDATE SET g_date = excluded.g_date, last_seen = excluded.last_seen"  \
+    " RETURNING userid),"                                                                           \
+    " acked AS ("                                                                                   \
+    " UPDATE gifts SET delivered_at = $3, acked_at = $3 WHERE id = $4 AND userid = (SELECT userid FROM seen)" \
+    " AND offered_at IS NOT NULL AND delivered_at IS NULL RETURNING id),"                           \
+    " next AS ("                                                                                    \
+    " SELECT id FROM gifts WHERE userid = $1 AND delivered_at IS NULL AND id NOT IN (SELECT id FROM acked)" \
+    " ORDER BY id LIMIT 1 FOR UPDATE)"                                                              \
+    " UPDATE gifts SET " MARK " FROM next WHERE gifts.id = next.id RETURNING gifts.id, gifts.gift"
+// For a game that acknowledges: the gift stays owed.
+constexpr const char* kOfferGift = ZD_HAND_OUT_GIFT("offered_at = coalesce(offered_at, $3)");
+// For one that does not: delivered at once.
+constexpr const char* kDeliverGift = ZD_HAND_OUT_GIFT("delivered_at = $3");
+#undef ZD_HAND_OUT_GIFT
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -62,37 +89,31 @@ public:
         PQfinish(db_);
     }
 
-    std::optional<std::string> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now) override {
+    std::optional<GiftOffer> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now,
+                                       std::optional<int64_t> ack) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!begin()) return std::nullopt;
-        bool ok = run("INSERT INTO users (userid, g_date, first_seen, last_seen) VALUES ($1, $2, $3, $3)"
-                      " ON CONFLICT (userid) DO UPDATE SET g_date = excluded.g_date, last_seen = excluded.last_seen",
-                      {userId, std::to_string(deviceTime), std::to_string(now)});
-        std::string gift;
-        if (ok) {
-            // FOR UPDATE: two servers on one database never hand out the same gift.
-            Result next = query("SELECT id, gift FROM gifts WHERE userid = $1 AND delivered_at IS NULL"
-                                " ORDER BY id LIMIT 1 FOR UPDATE",
-                                {userId});
-            ok = PQresultStatus(next.get()) == PGRES_TUPLES_OK;
-            if (ok && PQntuples(next.get()) == 1) {
-                gift = PQgetvalue(next.get(), 0, 1);
-                ok = run("UPDATE gifts SET delivered_at = $2 WHERE id = $1",
-                         {PQgetvalue(next.get(), 0, 0), std::to_string(now)});
-            }
-        }
-        if (!finish(ok)) return std::nullopt;
-        return gift;
+        // FOR UPDATE: two servers on one database hand out one gift at a time.
+        Result next = query(ack ? kOfferGift : kDeliverGift,
+                            {userId, std::to_string(deviceTime), std::to_string(now), std::to_string(ack.value_or(0))});
+        if (PQresultStatus(next.get()) != PGRES_TUPLES_OK) return std::nullopt;
+        GiftOffer offer;
+        if (PQntuples(next.get()) == 1) offer = {PQgetvalue(next.get(), 0, 1), std::stoll(PQgetvalue(next.get(), 0, 0))};
+        return offer;
     }
 
-    bool SaveProgress(const PlayerProgress& p, int64_t now) override {
+    bool SaveProgress(const PlayerProgress& p, int64_t now, std::optional<int64_t> ack) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return run("INSERT INTO users (userid, stage, level, gem, devil, u_date, first_seen, last_seen)"
+        // The user's row first, as in a time check.
+        return run("WITH seen AS ("
+                   " INSERT INTO users (userid, stage, level, gem, devil, u_date, first_seen, last_seen)"
                    " VALUES ($1, $2, $3, $4, $5, $6, $7, $7) ON CONFLICT (userid) DO UPDATE SET"
                    " stage = excluded.stage, level = excluded.level, gem = excluded.gem, devil = excluded.devil,"
-                   " u_date = excluded.u_date, last_seen = excluded.last_seen",
+                   " u_date = excluded.u_date, last_seen = excluded.last_seen RETURNING userid)"
+                   " UPDATE gifts SET delivered_at = $7, acked_at = $7 WHERE id = $8"
+                   " AND userid = (SELECT userid FROM seen) AND offered_at IS NOT NULL AND delivered_at IS NULL",
                    {p.userId, std::to_string(p.stage), std::to_string(p.level), std::to_string(p.gem),
-                    std::to_string(p.devil), std::to_string(p.deviceTime), std::to_string(now)});
+                    std::to_string(p.devil), std::to_string(p.deviceTime), std::to_string(now),
+                    std::to_string(ack.value_or(0))});
     }
 
     bool QueueGift(const std::string& userId, const std::string& gift, int64_t now) override {
@@ -112,6 +133,18 @@ public:
                             number(i, 5)});
         }
         return list;
+    }
+
+    std::optional<GiftTally> Gifts(const std::string& userId) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Result tally = query("SELECT count(*), count(*) FILTER (WHERE offered_at IS NOT NULL AND delivered_at IS NULL),"
+                             " count(*) FILTER (WHERE acked_at IS NOT NULL),"
+                             " count(*) FILTER (WHERE delivered_at IS NOT NULL AND acked_at IS NULL)"
+                             " FROM gifts WHERE $1 = '' OR userid = $1",
+                             {userId});
+        if (PQresultStatus(tally.get()) != PGRES_TUPLES_OK || PQntuples(tally.get()) != 1) return std::nullopt;
+        auto number = [&](int column) { return std::stoll(PQgetvalue(tally.get(), 0, column)); };
+        return GiftTally{number(0), number(1), number(2), number(3)};
     }
 
     bool Healthy() override {
@@ -140,12 +173,6 @@ private:
     bool run(const char* sql, const std::vector<std::string>& values) {
         Result result = query(sql, values);
         return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-    }
-    bool begin() { return run("BEGIN", {}); }
-    bool finish(bool ok) {
-        if (ok && run("COMMIT", {})) return true;
-        run("ROLLBACK", {});
-        return false;
     }
 
     PGconn* db_;

@@ -7,6 +7,9 @@
 
 namespace {
 
+// A gift's offered_at is when it was first handed to a game that acknowledges
+// gifts, acked_at when that game acknowledged it; delivered_at is when it left
+// the server's care: acknowledged, or handed to a game that acknowledges nothing.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS users ("
     " userid TEXT PRIMARY KEY, stage INTEGER NOT NULL DEFAULT 0, level INTEGER NOT NULL DEFAULT 0,"
@@ -14,13 +17,21 @@ constexpr const char* kSchema =
     " g_date INTEGER NOT NULL DEFAULT 0, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS gifts ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, userid TEXT NOT NULL, gift TEXT NOT NULL,"
-    " queued_at INTEGER NOT NULL, delivered_at INTEGER);"
+    " queued_at INTEGER NOT NULL, delivered_at INTEGER, offered_at INTEGER, acked_at INTEGER);"
     "CREATE INDEX IF NOT EXISTS gifts_waiting ON gifts (userid, id) WHERE delivered_at IS NULL;";
+
+// Columns that a server.db made by an earlier version lacks.
+constexpr const char* kAddedGiftColumns[] = {"offered_at", "acked_at"};
 
 // Notes the user's visit; keeps their progress.
 constexpr const char* kSeen =
     "INSERT INTO users (userid, first_seen, last_seen) VALUES (?1, ?2, ?2)"
     " ON CONFLICT (userid) DO UPDATE SET last_seen = excluded.last_seen";
+
+// ?1 the user, ?2 the id of the gift they acknowledge, ?3 now.
+constexpr const char* kAcknowledge =
+    "UPDATE gifts SET delivered_at = ?3, acked_at = ?3"
+    " WHERE id = ?2 AND userid = ?1 AND offered_at IS NOT NULL AND delivered_at IS NULL";
 
 class Statement {
 public:
@@ -60,26 +71,30 @@ public:
         sqlite3_close(db_);
     }
 
-    std::optional<std::string> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now) override {
+    std::optional<GiftOffer> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now,
+                                       std::optional<int64_t> ack) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!begin()) return std::nullopt;
         bool ok = Statement(db_, kSeen).bind(1, userId).bind(2, now).run() &&
-                  Statement(db_, "UPDATE users SET g_date = ?2 WHERE userid = ?1").bind(1, userId).bind(2, deviceTime).run();
-        std::string gift;
+                  Statement(db_, "UPDATE users SET g_date = ?2 WHERE userid = ?1").bind(1, userId).bind(2, deviceTime).run() &&
+                  (!ack || Acknowledge(userId, *ack, now));
+        GiftOffer offer;
         if (ok) {
             Statement next(db_, "SELECT id, gift FROM gifts WHERE userid = ?1 AND delivered_at IS NULL ORDER BY id LIMIT 1");
             const int rc = next.bind(1, userId).step();
             ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
             if (rc == SQLITE_ROW) {
-                gift = next.text(1);
-                ok = Statement(db_, "UPDATE gifts SET delivered_at = ?2 WHERE id = ?1").bind(1, next.integer(0)).bind(2, now).run();
+                offer = {next.text(1), next.integer(0)};
+                ok = Statement(db_, ack ? "UPDATE gifts SET offered_at = coalesce(offered_at, ?2) WHERE id = ?1"
+                                        : "UPDATE gifts SET delivered_at = ?2 WHERE id = ?1")
+                         .bind(1, offer.id).bind(2, now).run();
             }
         }
         if (!finish(ok)) return std::nullopt;
-        return gift;
+        return offer;
     }
 
-    bool SaveProgress(const PlayerProgress& p, int64_t now) override {
+    bool SaveProgress(const PlayerProgress& p, int64_t now, std::optional<int64_t> ack) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!begin()) return false;
         const bool ok = Statement(db_, kSeen).bind(1, p.userId).bind(2, now).run() &&
@@ -87,7 +102,8 @@ public:
                                   "UPDATE users SET stage = ?2, level = ?3, gem = ?4, devil = ?5, u_date = ?6"
                                   " WHERE userid = ?1")
                             .bind(1, p.userId).bind(2, p.stage).bind(3, p.level).bind(4, p.gem).bind(5, p.devil)
-                            .bind(6, p.deviceTime).run();
+                            .bind(6, p.deviceTime).run() &&
+                        (!ack || Acknowledge(p.userId, *ack, now));
         return finish(ok);
     }
 
@@ -110,6 +126,17 @@ public:
         return list;
     }
 
+    std::optional<GiftTally> Gifts(const std::string& userId) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Statement tally(db_,
+                        "SELECT count(*), coalesce(sum(offered_at IS NOT NULL AND delivered_at IS NULL), 0),"
+                        " coalesce(sum(acked_at IS NOT NULL), 0),"
+                        " coalesce(sum(delivered_at IS NOT NULL AND acked_at IS NULL), 0)"
+                        " FROM gifts WHERE ?1 = '' OR userid = ?1");
+        if (tally.bind(1, userId).step() != SQLITE_ROW) return std::nullopt;
+        return GiftTally{tally.integer(0), tally.integer(1), tally.integer(2), tally.integer(3)};
+    }
+
     // An open file outlives its name: a database removed, moved away or
     // replaced still reads, but its data would be lost, so that is checked too.
     bool Healthy() override {
@@ -119,6 +146,9 @@ public:
     }
 
 private:
+    bool Acknowledge(const std::string& userId, int64_t id, int64_t now) {
+        return Statement(db_, kAcknowledge).bind(1, userId).bind(2, id).bind(3, now).run();
+    }
     // IMMEDIATE: the write lock is taken at once, so two servers on one file wait, not fail mid-way.
     bool begin() { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
     bool finish(bool ok) {
@@ -134,6 +164,36 @@ private:
     sqlite3* probe_;
 };
 
+bool Exec(sqlite3* db, const char* sql, std::string* why) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    *why = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// The tables, and the columns an earlier version's file lacks, in one
+// transaction: servers starting together on one file add each column once.
+bool SetUp(sqlite3* db, std::string* why) {
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", why) || !Exec(db, "BEGIN IMMEDIATE", why))
+        return false;
+    bool ok = Exec(db, kSchema, why);
+    for (const char* column : kAddedGiftColumns) {
+        if (!ok) break;
+        int64_t found = -1;
+        {
+            Statement has(db, "SELECT count(*) FROM pragma_table_info('gifts') WHERE name = ?1");
+            if (has.bind(1, std::string(column)).step() == SQLITE_ROW) found = has.integer(0);
+        }
+        ok = found >= 0;
+        if (!ok) *why = sqlite3_errmsg(db);
+        if (found == 0) ok = Exec(db, ("ALTER TABLE gifts ADD COLUMN " + std::string(column) + " INTEGER").c_str(), why);
+    }
+    if (ok) ok = Exec(db, "COMMIT", why);
+    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 }  // namespace
 
 std::unique_ptr<ServerStore> OpenSqliteStore(const std::string& dataDir, std::string* error) {
@@ -146,11 +206,9 @@ std::unique_ptr<ServerStore> OpenSqliteStore(const std::string& dataDir, std::st
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
-    char* message = nullptr;
-    const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") + kSchema;
-    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) *error = "cannot set up " + path + ": " + (message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
+    std::string why;
+    if (!SetUp(db, &why)) {
+        if (error) *error = "cannot set up " + path + ": " + why;
         sqlite3_close(db);
         return nullptr;
     }

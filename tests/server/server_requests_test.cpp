@@ -77,6 +77,51 @@ TEST_F(ServerRequestsTest, AnswersGoodFormsAndRefusesBadOnesWithoutTouchingTheSt
     EXPECT_EQ(Admin("--data-dir " + dir_.path("data") + " --gift u1 Gem_5").exitCode, 0) << "while it serves";
 }
 
+// A game that names gift_ack gets each gift with its id until it names that
+// id; a game that sends no gift_ack gets the reply it always got, each gift once.
+TEST_F(ServerRequestsTest, AGiftComesWithItsIdUntilTheGameNamesItAndOnceToAGameThatCannot) {
+    const std::string data = "--data-dir " + dir_.path("data");
+    for (const char* gift : {"u1 Gem_1", "u1 Devil_2", "old Gem_3", "old Gem_4"})
+        ASSERT_EQ(Admin(data + " --gift " + gift).exitCode, 0) << gift;
+    zdtest::ServerProcess server(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("data"), "--clock", "1700000000"},
+                                 dir_.path("log.txt"));
+    ASSERT_GT(server.port(), 0);
+    const std::string time = "GetServerTime.php", insert = "BraneInsertData.php";
+    const std::string u1 = "userid=u1&app=brane&g_date=1700000005", old = "userid=old&app=brane&g_date=1700000005";
+    const std::string upload = "userid=u1&stage=3&level=2&gem=10&devil=1&u_date=1700000005";
+    const auto reply = [](const std::string& members) {
+        return R"({"currentTime":1700000000,"adtype":1,"gift":)" + members + "}";
+    };
+    struct Case {
+        const char* what;
+        std::string path, body;
+        long status;
+        std::string reply;  // checked when not empty
+    };
+    const std::vector<Case> cases = {
+        {"nothing to name yet", time, u1 + "&gift_ack=0", 200, reply(R"("Gem_1","gift_id":1)")},
+        {"the reply was lost", time, u1 + "&gift_ack=0", 200, reply(R"("Gem_1","gift_id":1)")},
+        {"named: the next gift", time, u1 + "&gift_ack=1", 200, reply(R"("Devil_2","gift_id":2)")},
+        {"named by an upload", insert, upload + "&gift_ack=2", 200, R"({"result":"OK"})"},
+        {"none left", time, u1 + "&gift_ack=2", 200, reply(R"("NO")")},
+        {"no gift_ack: as before", time, old, 200, reply(R"("Gem_3")")},
+        {"no gift_ack: once", time, old, 200, reply(R"("Gem_4")")},
+        {"no gift_ack: then none", time, old, 200, reply(R"("NO")")},
+        {"an id is a whole number", time, u1 + "&gift_ack=x", 400, ""},
+        {"not below 0", time, u1 + "&gift_ack=-1", 400, ""},
+        {"and not empty", time, u1 + "&gift_ack=", 400, ""},
+        {"an upload's too", insert, upload + "&gift_ack=1.5", 400, ""},
+    };
+    for (const Case& c : cases) {
+        const eng::HttpResponse r = Post(server, c.path, c.body);
+        EXPECT_TRUE(r.ok) << c.what << ": " << r.error;
+        EXPECT_EQ(r.status, c.status) << c.what;
+        if (!c.reply.empty()) {
+            EXPECT_EQ(r.body, c.reply) << c.what;
+        }
+    }
+}
+
 TEST_F(ServerRequestsTest, BadOptionsStopWithAReasonAndKeepAPasswordOffTheCommandLine) {
     const std::string data = "--data-dir " + dir_.path("data");
     const std::vector<std::string> runs = {
