@@ -1,9 +1,12 @@
 #include "engine/services/settings_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/services/files.h"
@@ -67,6 +70,103 @@ bool PassesQuickCheck(sqlite3* db, bool* damaged) {
 // SQLite keeps a file's last commits beside it until they are folded in.
 const std::vector<std::string> kCompanions = {"-wal", "-shm", "-journal"};
 
+// SQLite takes a file of no bytes for a new store, so an emptied one would
+// quietly start the game again. Not while a log beside it still holds commits.
+bool IsEmptyFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != 0 || ec) return false;
+    const std::string wal = path + "-wal";
+    return !fs::exists(wal, ec) || fs::file_size(wal, ec) == 0;
+}
+
+// Byte 18 of the header is the version a writer must know (1 rollback journal,
+// 2 WAL); with any other SQLite opens the file read-only. Only damage does that
+// to a file this store wrote.
+bool HeaderForbidsWriting(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[100];
+    if (!in.read(header, sizeof header)) return false;
+    const unsigned char version = static_cast<unsigned char>(header[18]);
+    return version != 1 && version != 2;
+}
+
+SettingsStore::Trouble TroubleOf(sqlite3* db) {
+    const int error = sqlite3_system_errno(db);
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || error == ENOSPC || error == EDQUOT)
+        return SettingsStore::Trouble::NoSpace;
+    return SettingsStore::Trouble::CannotWrite;
+}
+
+// One open file with the store's two statements.
+struct Connection {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+};
+
+void Release(Connection* c) {
+    sqlite3_finalize(c->select);
+    sqlite3_finalize(c->upsert);
+    sqlite3_close(c->db);
+    *c = Connection{};
+}
+
+// Opens a store file and checks it; on failure logs, releases and answers a
+// connection without a db, *damaged telling damage from a file only unreachable.
+Connection Connect(const std::string& filePath, int busyTimeoutMs, bool* damaged) {
+    Connection c;
+    *damaged = false;
+    if (IsEmptyFile(filePath)) {
+        logError("SettingsStore: %s is empty (0 bytes): not a store", filePath.c_str());
+        *damaged = true;
+        return c;
+    }
+    int rc = sqlite3_open_v2(filePath.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        logError("SettingsStore: cannot open %s: %s", filePath.c_str(), c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc));
+        Release(&c);
+        return c;
+    }
+    sqlite3* db = c.db;
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+
+    // The first statement reads the file header, so a file that is not a
+    // database fails here.
+    sqlite3_stmt* mode = nullptr;
+    bool ok = sqlite3_prepare_v2(db, kJournalMode, -1, &mode, nullptr) == SQLITE_OK &&
+              sqlite3_step(mode) == SQLITE_ROW;
+    if (ok) {
+        const unsigned char* text = sqlite3_column_text(mode, 0);
+        std::string journal = text ? reinterpret_cast<const char*>(text) : "";
+        if (journal != kJournalName) {
+            log("SettingsStore: %s keeps journal mode \"%s\" (WAL unavailable)", filePath.c_str(), journal.c_str());
+        }
+    } else {
+        logError("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
+        *damaged = IsDamage(sqlite3_errcode(db));
+    }
+    sqlite3_finalize(mode);
+    if (ok && sqlite3_db_readonly(db, "main") == 1 && HeaderForbidsWriting(filePath)) {
+        logError("SettingsStore: %s has a header that lets it only be read", filePath.c_str());
+        *damaged = true;
+        ok = false;
+    }
+    if (ok && !PassesQuickCheck(db, damaged)) {
+        log("SettingsStore: %s fails its integrity check: %s", filePath.c_str(), sqlite3_errmsg(db));
+        ok = false;
+    }
+
+    ok = ok && exec(db, "PRAGMA synchronous=FULL", filePath) && exec(db, kSchema, filePath);
+    if (ok && (sqlite3_prepare_v2(db, kSelect, -1, &c.select, nullptr) != SQLITE_OK ||
+               sqlite3_prepare_v2(db, kUpsert, -1, &c.upsert, nullptr) != SQLITE_OK)) {
+        log("SettingsStore: cannot prepare statements on %s: %s", filePath.c_str(), sqlite3_errmsg(db));
+        ok = false;
+    }
+    if (!ok) Release(&c);
+    return c;
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -86,55 +186,23 @@ bool SettingsStore::open(const std::string& filePath) {
     syncs_ = 0;
     lastOpenFoundDamage_ = false;
     recovery_.reset();
+    trouble_ = Trouble::None;
 
     if (!ensureFolderFor(filePath)) {
         logError("SettingsStore: cannot open %s", filePath.c_str());
         return false;
     }
-
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        logError("SettingsStore: cannot open %s: %s", filePath.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_busy_timeout(db, busyTimeoutMs_);
-
-    // The first statement reads the file header, so a file that is not a
-    // database fails here.
-    sqlite3_stmt* mode = nullptr;
-    bool ok = sqlite3_prepare_v2(db, kJournalMode, -1, &mode, nullptr) == SQLITE_OK &&
-              sqlite3_step(mode) == SQLITE_ROW;
-    if (ok) {
-        const unsigned char* text = sqlite3_column_text(mode, 0);
-        std::string journal = text ? reinterpret_cast<const char*>(text) : "";
-        if (journal != kJournalName) {
-            log("SettingsStore: %s keeps journal mode \"%s\" (WAL unavailable)", filePath.c_str(), journal.c_str());
-        }
-    } else {
-        logError("SettingsStore: %s is not a usable store: %s", filePath.c_str(), sqlite3_errmsg(db));
-        lastOpenFoundDamage_ = IsDamage(sqlite3_errcode(db));
-    }
-    sqlite3_finalize(mode);
-    if (ok && !PassesQuickCheck(db, &lastOpenFoundDamage_)) {
-        log("SettingsStore: %s fails its integrity check: %s", filePath.c_str(), sqlite3_errmsg(db));
-        ok = false;
-    }
-
-    ok = ok && exec(db, "PRAGMA synchronous=FULL", filePath) && exec(db, kSchema, filePath);
-    if (ok && (sqlite3_prepare_v2(db, kSelect, -1, &select_, nullptr) != SQLITE_OK ||
-               sqlite3_prepare_v2(db, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK)) {
-        log("SettingsStore: cannot prepare statements on %s: %s", filePath.c_str(), sqlite3_errmsg(db));
-        ok = false;
-    }
-    if (!ok) {
-        finalizeStatements();
-        sqlite3_close(db);
-        return false;
-    }
-    db_ = db;
+    const Connection c = Connect(filePath, busyTimeoutMs_, &lastOpenFoundDamage_);
+    if (c.db == nullptr) return false;
+    db_ = c.db;
+    select_ = c.select;
+    upsert_ = c.upsert;
     path_ = filePath;
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        logError("SettingsStore: %s can only be read; nothing saved will land until it can be written",
+                 filePath.c_str());
+        trouble_ = Trouble::CannotWrite;
+    }
     return true;
 }
 
@@ -228,7 +296,12 @@ void SettingsStore::finalizeStatements() {
 
 void SettingsStore::close() {
     batchDepth_ = 0;
-    if (!pending_.empty() && !commitPending()) {
+    // The last commit tells no one: it may run as the program ends, past its listener.
+    std::function<void(Trouble)> listener;
+    listener.swap(troubleListener_);
+    const bool committed = pending_.empty() || commitPending();
+    troubleListener_.swap(listener);
+    if (!committed) {
         // These values belong to this file: they must not leak into the next one.
         logError("SettingsStore: %zu unsaved values dropped on close of %s", pending_.size(), path_.c_str());
         pending_.clear();
@@ -292,27 +365,61 @@ bool SettingsStore::commitPending() {
     if (pending_.empty()) return true;
     if (!db_) {
         logError("SettingsStore: no store open; %zu values stay unsaved", pending_.size());
+        noteTrouble(Trouble::CannotWrite);
         return false;
     }
+    reopenIfWritable();
+    Trouble why = Trouble::None;
     bool ok = exec(db_, "BEGIN IMMEDIATE", path_);
+    if (!ok) why = TroubleOf(db_);
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
         const std::string& key = it->first;
         const std::string& value = it->second;
         ok = bindText(upsert_, 1, key) && bindText(upsert_, 2, value) && sqlite3_step(upsert_) == SQLITE_DONE;
-        if (!ok) logError("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        if (!ok) {
+            why = TroubleOf(db_);
+            logError("SettingsStore: cannot write \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        }
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }
-    ok = ok && exec(db_, "COMMIT", path_);
+    if (ok && !(ok = exec(db_, "COMMIT", path_))) why = TroubleOf(db_);
     if (!ok) {
         // A failed COMMIT can leave the transaction open; nothing of it may land.
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK", path_);
         logError("SettingsStore: commit of %zu values failed; they stay buffered for the next flush", pending_.size());
+        noteTrouble(why);
         return false;
     }
     pending_.clear();
     ++syncs_;
+    noteTrouble(Trouble::None);
     return true;
+}
+
+void SettingsStore::noteTrouble(Trouble trouble) {
+    if (trouble == trouble_) return;
+    trouble_ = trouble;
+    if (troubleListener_) troubleListener_(trouble);
+}
+
+// A connection to a file that could only be read stays read-only; once the file
+// can be written (remounted, its mode changed) a new one takes the saves.
+void SettingsStore::reopenIfWritable() {
+    if (sqlite3_db_readonly(db_, "main") != 1 || ::access(path_.c_str(), W_OK) != 0) return;
+    bool damaged = false;
+    Connection fresh = Connect(path_, busyTimeoutMs_, &damaged);
+    if (fresh.db == nullptr) return;
+    if (sqlite3_db_readonly(fresh.db, "main") == 1) {
+        Release(&fresh);
+        return;
+    }
+    finalizeStatements();
+    sqlite3_close(db_);
+    db_ = fresh.db;
+    select_ = fresh.select;
+    upsert_ = fresh.upsert;
+    log("SettingsStore: %s can be written again", path_.c_str());
 }
 
 }  // namespace eng

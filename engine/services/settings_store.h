@@ -5,9 +5,11 @@
 // deferred so a whole batch lands in one commit: after a crash every key is
 // either all old or all new.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,8 +21,10 @@ public:
     static SettingsStore& instance();
 
     // Opens (creating the file and its folder if needed); closes any store already
-    // open. A file that cannot be opened, is not a store or fails its integrity
-    // check logs and answers false, and is left as it was.
+    // open. A file that cannot be opened, is not a store (an empty file, one whose
+    // header only lets it be read, included) or fails its integrity check logs and
+    // answers false, and is left as it was. A store the system lets us only read
+    // opens, with trouble() CannotWrite.
     bool open(const std::string& filePath);
 
     // What openRecovering did with a damaged file.
@@ -64,11 +68,23 @@ public:
     // How long a commit waits for another writer of the same file (5 s by default).
     void setBusyTimeoutMs(int ms);
 
+    // Why commits do not land: the disk is full, or the file cannot be written
+    // (read-only, not permitted, held by another program, a write refused).
+    enum class Trouble { None, NoSpace, CannotWrite };
+    // As the last commit that was tried left it; from open() for a store that
+    // can only be read. A failed commit rolls back whole: what is stored stays.
+    Trouble trouble() const { return trouble_; }
+    // Called each time a commit changes trouble(): the first failure, and the
+    // first commit that lands after failures. Kept across opens.
+    void setTroubleListener(std::function<void(Trouble)> listener) { troubleListener_ = std::move(listener); }
+
     ~SettingsStore();
 
 private:
     SettingsStore() = default;
     bool commitPending();
+    void noteTrouble(Trouble trouble);
+    void reopenIfWritable();
     // The damage-recovery steps of openRecovering.
     bool moveAside(const std::string& filePath, std::string* aside);
     static std::map<std::string, std::string> salvage(const std::string& damagedPath);
@@ -85,6 +101,8 @@ private:
     bool lastOpenFoundDamage_ = false;
     std::optional<Recovery> recovery_;
     uint64_t syncs_ = 0;
+    Trouble trouble_ = Trouble::None;
+    std::function<void(Trouble)> troubleListener_;
 };
 
 }  // namespace eng

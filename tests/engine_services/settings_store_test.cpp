@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <fstream>
 #include <random>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tests/engine_services/log_capture.h"
+#include "tests/engine_services/refusing_disk.h"
 #include "tests/engine_services/temp_dir.h"
 
 namespace {
@@ -250,6 +252,27 @@ TEST(SettingsStoreRecovery, ADamagedFileIsMovedAsideAndWhatCanBeReadIsSalvaged) 
              EXPECT_GE(kept.size(), 5u) << "the other pages still hold most records";
              return kept;
          }},
+        // SQLite would take these two for a new, empty store.
+        {"emptied",
+         [](const std::string& file, const std::map<std::string, std::string>&) {
+             WriteBytes(file, "");
+             return std::set<std::string>{};
+         }},
+        {"zeros",
+         [](const std::string& file, const std::map<std::string, std::string>&) {
+             WriteBytes(file, std::string(FileBytes(file).size(), '\0'));
+             return std::set<std::string>{};
+         }},
+        // SQLite would open it read-only, and every save would fail.
+        {"a header that only lets it be read",
+         [](const std::string& file, const std::map<std::string, std::string>& values) {
+             std::string bytes = FileBytes(file);
+             bytes[18] = 0x7F;
+             WriteBytes(file, bytes);
+             std::set<std::string> kept;
+             for (const auto& entry : values) kept.insert(entry.first);
+             return kept;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +323,142 @@ TEST(SettingsStoreRecovery, ASecondDamageNeverOverwritesAnEarlierCopy) {
     EXPECT_EQ(contents, (std::set<std::string>{"damage number 0", "damage number 1", "damage number 2"}));
 }
 
+const std::vector<std::string> kKeys = {"H_D", "C_D", "M_D", "A_D", "S_D", "Q_D",
+                                        "T_D", "R_D", "I_D", "SH_D", "G_D"};
+
+// The listener of the store singleton for one test, taken away with it.
+class TroubleLog {
+public:
+    TroubleLog() {
+        SettingsStore::instance().setTroubleListener([this](SettingsStore::Trouble t) { told.push_back(t); });
+    }
+    ~TroubleLog() { SettingsStore::instance().setTroubleListener(nullptr); }
+    std::vector<SettingsStore::Trouble> told;
+};
+
+// A value as a second reader of the file finds it, beside the store.
+std::string ReadBeside(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string value = "(unreadable)";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (rc == SQLITE_DONE) value = "(missing)";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// Eleven values stored, then a save of new ones while the disk refuses (tried
+// twice): what was stored stays whole, the new values stay buffered, the
+// trouble is told once; then the disk takes writes again and the next flush
+// lands them, told once more.
+void CheckARefusedSave(const std::string& file, const std::function<void()>& refuse, const std::function<void()>& allow,
+                       SettingsStore::Trouble expected) {
+    using Trouble = SettingsStore::Trouble;
+    SettingsStore& store = SettingsStore::instance();
+    ASSERT_TRUE(store.open(file));
+    TroubleLog log;
+    const auto value = [](const std::string& key, int save) {
+        return key + " save " + std::to_string(save) + std::string(3000, static_cast<char>('a' + save));
+    };
+    for (const std::string& key : kKeys) store.setString(key, value(key, 1));
+    ASSERT_TRUE(store.flush());
+
+    refuse();
+    store.beginBatch();
+    for (const std::string& key : kKeys) store.setString(key, value(key, 2));
+    EXPECT_FALSE(store.commitBatch());
+    EXPECT_FALSE(store.flush()) << "the retry is refused too";
+    EXPECT_EQ(store.trouble(), expected);
+    EXPECT_EQ(log.told, std::vector<Trouble>{expected}) << "told once";
+    EXPECT_EQ(store.pendingCount(), kKeys.size());
+    EXPECT_EQ(store.getString("Q_D"), value("Q_D", 2)) << "the game goes on with what it has";
+    for (const std::string& key : kKeys) EXPECT_EQ(ReadBeside(file, key), value(key, 1)) << key;
+
+    allow();
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.trouble(), Trouble::None);
+    EXPECT_EQ(log.told, (std::vector<Trouble>{expected, Trouble::None}));
+    EXPECT_EQ(store.pendingCount(), 0u);
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    for (const std::string& key : kKeys) EXPECT_EQ(store.getString(key), value(key, 2)) << key;
+    store.close();
+}
+
+TEST(SettingsStoreTrouble, ASaveOnAFullDiskKeepsWhatWasStoredAndLandsWhenThereIsRoom) {
+    zdtest::TempDir dir;
+    zdtest::SmallDisk disk(dir.path("disk"), 512 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << "no small disk here (" << disk.why() << "); the failing-writes test stands in";
+    CheckARefusedSave(
+        dir.path("disk/settings.db"), [&] { ASSERT_TRUE(disk.Fill()); }, [&] { disk.Free(); },
+        SettingsStore::Trouble::NoSpace);
+}
+
+TEST(SettingsStoreTrouble, WritesThatFailKeepWhatWasStoredAndLandOnceTheyWork) {
+    const std::pair<int, SettingsStore::Trouble> cases[] = {
+        {SQLITE_FULL, SettingsStore::Trouble::NoSpace},
+        {SQLITE_IOERR_WRITE, SettingsStore::Trouble::CannotWrite},
+    };
+    for (const auto& [code, trouble] : cases) {
+        SCOPED_TRACE(code);
+        zdtest::TempDir dir;
+        zdtest::FailingWrites writes;
+        CheckARefusedSave(
+            dir.path("settings.db"), [&, code = code] { writes.FailWith(code); }, [&] { writes.FailWith(SQLITE_OK); },
+            trouble);
+    }
+}
+
+// A file the system lets us only read (a read-only mount, or a mode without
+// write for this user): the store opens and reads it, says at once that it
+// cannot write, never touches it, and takes the saves once it can be written.
+TEST(SettingsStoreTrouble, AFileThatCanOnlyBeReadOpensSaysSoAndTakesSavesOnceWritable) {
+    using Trouble = SettingsStore::Trouble;
+    zdtest::TempDir dir;
+    const std::string file = dir.path("settings.db");
+    const std::map<std::string, std::string> values = FilledStore(file);
+    const std::string bytes = FileBytes(file);
+    std::unique_ptr<zdtest::ReadOnlyFile> mount;
+    if (geteuid() == 0) {
+        mount = std::make_unique<zdtest::ReadOnlyFile>(file);
+        if (!mount->ok()) GTEST_SKIP() << "root, and no read-only mount here (" << mount->why() << ")";
+    } else {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    }
+    const auto makeWritable = [&] {
+        if (mount) mount->Release();
+        else std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    };
+
+    SettingsStore& store = SettingsStore::instance();
+    ASSERT_TRUE(store.openRecovering(file));
+    EXPECT_FALSE(store.recovery().has_value()) << "not damage";
+    EXPECT_EQ(store.trouble(), Trouble::CannotWrite);
+    EXPECT_EQ(store.getString("T_D"), values.at("T_D"));
+    TroubleLog log;
+    store.setString("T_D", "later");
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log.told.empty()) << "already said at the open";
+    EXPECT_EQ(FileBytes(file), bytes);
+
+    makeWritable();
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(log.told, std::vector<Trouble>{Trouble::None});
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.trouble(), Trouble::None);
+    EXPECT_EQ(store.getString("T_D"), "later");
+    EXPECT_EQ(store.getString("G_D"), values.at("G_D"));
+    store.close();
+}
+
 TEST(SettingsStoreRecovery, AFileThatIsOnlyUnreachableIsNotMoved) {
     zdtest::TempDir dir;
     std::filesystem::create_directories(dir.path("folder.db"));
@@ -312,9 +471,6 @@ TEST(SettingsStoreRecovery, AFileThatIsOnlyUnreachableIsNotMoved) {
 // key on its own, then a batch of eleven keys, all with one generation number.
 // After every kill the store opens, every key reads, a batch is never half
 // applied, and no generation reported as committed is lost.
-const std::vector<std::string> kKeys = {"H_D", "C_D", "M_D", "A_D", "S_D", "Q_D",
-                                        "T_D", "R_D", "I_D", "SH_D", "G_D"};
-
 [[noreturn]] void saveLoop(const std::string& file, int reportFd) {
     SettingsStore& store = SettingsStore::instance();
     if (!store.open(file)) _exit(3);
