@@ -1,9 +1,11 @@
 #include "game/online/server_helper.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "game/online/ad_manager.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/dictionary.h"
+#include "game/persistence/game_data.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/persistence/stat_item.h"
@@ -30,6 +33,15 @@
 namespace {
 
 std::string Seconds() { return std::to_string(eng::Clock::now()); }
+
+// A gift's id as the game keeps and names it: a whole number from 1 to 2^53
+// (every one a double holds exactly), in decimal.
+std::optional<std::string> GiftIdText(const DicValue& id) {
+    const double value = id.doubleValue();
+    if (!id.is(DicValue::Kind::Number) || !(value >= 1 && value <= 9007199254740992.0) || value != std::floor(value))
+        return std::nullopt;
+    return std::to_string(static_cast<long long>(value));
+}
 
 // A positive decimal amount that fits an int, else 0.
 int GiftAmount(const std::string& text) {
@@ -64,7 +76,8 @@ std::string ServerHelper::ServerUrl(const std::string& path) {
 }
 
 void ServerHelper::GetCurrentServerTime() {
-    const std::string body = eng::formEncode({{"userid", UserIdForRequest()}, {"app", "brane"}, {"g_date", Seconds()}});
+    const std::string body = eng::formEncode(
+        {{"userid", UserIdForRequest()}, {"app", "brane"}, {"g_date", Seconds()}, {"gift_ack", GiftAck()}});
     RequestServer(ServerUrl("GetServerTime.php"), body, kCheckTime);
 }
 
@@ -81,6 +94,7 @@ void ServerHelper::InsertUserData() {
         {"gem", std::to_string(stat->nGem)},
         {"devil", std::to_string(stat->nDevil)},
         {"u_date", Seconds()},
+        {"gift_ack", GiftAck()},
     });
     RequestServer(ServerUrl("BraneInsertData.php"), body, kInsertUser);
 }
@@ -165,11 +179,43 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
     }
 
     const DicValue* gift = reply->find("gift");
-    if (gift && gift->is(DicValue::Kind::String)) ApplyGift(gift->stringValue());
+    if (gift && gift->is(DicValue::Kind::String)) TakeGift(gift->stringValue(), reply->find("gift_id"));
 }
 
-void ServerHelper::ApplyGift(const std::string& gift) {
-    if (gift.empty() || gift == "NO") return;
+std::string ServerHelper::GiftAck() {
+    const GameHelperData* data = GameHelper::getInstance()->GetGameHelperData();
+    // Named before its save is on disk, a gift would be lost to a kill.
+    if (data == nullptr || data->arGiftIds.empty() || !GameData::AllSaved()) return "0";
+    return data->arGiftIds.back();
+}
+
+void ServerHelper::TakeGift(const std::string& gift, const DicValue* id) {
+    if (id == nullptr) {
+        ApplyGift(gift);  // the server hands it out once
+        return;
+    }
+    GameHelperData* data = GameHelper::getInstance()->GetGameHelperData();
+    const std::optional<std::string> idText = GiftIdText(*id);
+    if (!idText || data == nullptr) {
+        // It could not be named back: granted, it would come again and again.
+        eng::log("ServerHelper: a gift came with an id the game cannot keep; not granted");
+        return;
+    }
+    std::vector<std::string>& granted = data->arGiftIds;
+    if (std::find(granted.begin(), granted.end(), *idText) != granted.end()) {
+        eng::log("ServerHelper: gift #%s was granted before; it is acknowledged again", idText->c_str());
+        return;
+    }
+    granted.push_back(*idText);
+    if (granted.size() > GameHelperData::kGiftIdsKept)
+        granted.erase(granted.begin(), granted.end() - GameHelperData::kGiftIdsKept);
+    // The id goes into the save of the grant: after a kill both are stored or neither.
+    // A gift that grants nothing is still kept, so that it is acknowledged.
+    if (!ApplyGift(gift)) Application::SaveDataAll();
+}
+
+bool ServerHelper::ApplyGift(const std::string& gift) {
+    if (gift.empty() || gift == "NO") return false;
     ShopManager* shop = ShopManager::getInstance();
     if (gift == "adskip") {
         shop->BuyDoneAdSkip();
@@ -181,14 +227,15 @@ void ServerHelper::ApplyGift(const std::string& gift) {
         shop->BuyDoneFiveMnsterPackage();
     } else {
         const size_t first = gift.find('_');
-        if (first == std::string::npos) return;
-        ApplyCurrencyGift(gift.substr(0, first), GiftAmount(gift.substr(gift.rfind('_') + 1)));
+        if (first == std::string::npos) return false;
+        return ApplyCurrencyGift(gift.substr(0, first), GiftAmount(gift.substr(gift.rfind('_') + 1)));
     }
+    return true;  // the shop's grants save before they are shown
 }
 
-void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
+bool ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
     StatData* stat = StatManager::getInstance()->GetStatData();
-    if (stat == nullptr || amount <= 0) return;
+    if (stat == nullptr || amount <= 0) return false;
     const std::string amountText = std::to_string(amount);
     std::string text;
     if (kind == "Gem") {
@@ -199,9 +246,9 @@ void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
         text = KestuCommon::FormatText(KestuCommon::GetStringFromKey("ger_reward_devil", "ger_reward_devil"),
                                        amountText);
     } else {
-        return;
+        return false;
     }
-    // The server sends a gift once: it is stored before the player is told.
+    // Stored before the player is told: a kill in between leaves the gift granted.
     Application::SaveDataAll();
 
     GameHelper* helper = GameHelper::getInstance();
@@ -217,4 +264,5 @@ void ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
     } else {
         eng::messageBox(text, KestuCommon::GetStringFromKey("notify", "Notify"));
     }
+    return true;
 }

@@ -6,6 +6,12 @@
 // the background). Both are form-encoded POSTs through eng::HttpClient; the
 // replies come back on the main thread and are told apart by the request tag.
 //
+// A gift may come with a "gift_id": the server then hands it out again until
+// the game names that id as gift_ack, which every request carries. The grant
+// and its id are stored in one save before the id is named, and an id granted
+// once is never granted again, so a kill or a lost reply anywhere leaves the
+// gift granted exactly once. A gift without an id is granted as it comes.
+//
 // The server's base address is GameLinks::gameServer (the desktop programs set
 // it from --server or ZD_GAME_SERVER). Empty means no game server: every time
 // request fails at once and the game runs on device time, sending no progress.
@@ -18,6 +24,7 @@ namespace eng {
 class HttpClient;
 struct HttpResponse;
 }  // namespace eng
+class DicValue;
 
 class ServerHelper : public eng::Ref {
 public:
@@ -30,10 +37,10 @@ public:
     // Created on first use and never released.
     static ServerHelper* getInstance();
 
-    // Sends "CHK_TIME": userid, app "brane", g_date (the device clock).
+    // Sends "CHK_TIME": userid, app "brane", g_date (the device clock), gift_ack.
     void GetCurrentServerTime();
-    // Sends "INSERT_USER" (userid, stage, level, gem, devil, u_date); nothing
-    // while the server has not been reached.
+    // Sends "INSERT_USER" (userid, stage, level, gem, devil, u_date, gift_ack);
+    // nothing while the server has not been reached.
     void InsertUserData();
 
     // One POST of a form-encoded body, tagged with its kind.
@@ -50,9 +57,15 @@ private:
     static std::string UserIdForRequest();
     static std::string ServerUrl(const std::string& path);
     void ApplyServerTime(const std::string& body);
-    // "adskip", a package name, "Gem_<n>" or "Devil_<n>"; "NO" or anything else grants nothing.
-    static void ApplyGift(const std::string& gift);
-    static void ApplyCurrencyGift(const std::string& kind, int amount);
+    // The id of the last gift granted, once the save that holds it is on disk;
+    // "0" when there is none.
+    static std::string GiftAck();
+    // A gift with its id (null: none), granted unless that id was.
+    static void TakeGift(const std::string& gift, const DicValue* id);
+    // "adskip", a package name, "Gem_<n>" or "Devil_<n>"; "NO" or anything else
+    // grants nothing. True when it granted (and so saved).
+    static bool ApplyGift(const std::string& gift);
+    static bool ApplyCurrencyGift(const std::string& kind, int amount);
 
     bool offlineSaid_ = false;  // the missing address is logged once until a server is used
 };

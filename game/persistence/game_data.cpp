@@ -97,6 +97,8 @@ void GameData::BeginSaveAll() { Store().beginBatch(); }
 
 bool GameData::EndSaveAll() { return Store().commitBatch(); }
 
+bool GameData::AllSaved() { return Store().pendingCount() == 0; }
+
 std::string GameData::DamagedStoreCopy() {
     const auto& recovery = Store().recovery();
     if (!recovery) return "";

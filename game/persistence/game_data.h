@@ -50,6 +50,9 @@ public:
     // Nested pairs join the outermost. EndSaveAll is false when the commit failed.
     static void BeginSaveAll();
     static bool EndSaveAll();
+    // True when everything saved has reached the disk (a commit that failed
+    // leaves its values waiting for the next).
+    static bool AllSaved();
 
     // The file name the damaged store was moved to when this launch had to start
     // a fresh one (with what could be read of the old); empty otherwise.

@@ -53,4 +53,5 @@ void GameHelperData::Members(MemberIO& io) {
     io("bAdSkipNudge", bAdSkipNudge);
     io("bMonsterNudge", bMonsterNudge);
     io("bKR_P", bKR_P);
+    io.OptionalTexts("arGiftIds", arGiftIds);
 }

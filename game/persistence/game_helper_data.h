@@ -1,6 +1,8 @@
 #pragma once
 // GameHelperData ("H_D"): flags and counters of the interface, owned by GameHelper.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "game/persistence/data_interface.h"
 
@@ -58,6 +60,10 @@ public:
     bool bAdSkipNudge = false;
     bool bMonsterNudge = false;
     bool bKR_P = false;
+    // The ids of the last gifts from the game server that were granted, oldest
+    // first (at most kGiftIdsKept): one handed out again is not granted again.
+    static constexpr size_t kGiftIdsKept = 64;
+    std::vector<std::string> arGiftIds;
 
 protected:
     void Members(MemberIO& io) override;

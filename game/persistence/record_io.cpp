@@ -111,3 +111,29 @@ void MemberIO::operator()(const char* key, std::string& value) {
 void MemberIO::Constant(const char* key, int value) {
     if (out_) KestuCommon::SetIntForDictionary(key, value, out_);
 }
+
+void MemberIO::OptionalTexts(const char* key, std::vector<std::string>& values) {
+    if (out_) {
+        if (values.empty()) {
+            out_->remove(key);
+            return;
+        }
+        eng::RefPtr<DicArray> array = DicArray::create();
+        for (const std::string& value : values) array->push(DicValue::String(value));
+        KestuCommon::SetArrayForDictionary(key, array.get(), out_);
+    } else if (problem_) {
+        if (!problem_->empty() || !in_ || !in_->find(key)) return;
+        const DicValue* member = CheckMember(key, static_cast<int>(DicValue::Kind::Array));
+        if (!member) return;
+        for (const DicValue& element : member->arrayValue()->items()) {
+            if (!element.is(DicValue::Kind::String)) return Fault(std::string(key) + ": an element is not a text");
+        }
+    } else {
+        values.clear();
+        const DicValue* member = in_ ? in_->find(key) : nullptr;
+        if (!member || !member->is(DicValue::Kind::Array)) return;
+        for (const DicValue& element : member->arrayValue()->items()) {
+            if (element.is(DicValue::Kind::String)) values.push_back(element.stringValue());
+        }
+    }
+}

@@ -30,6 +30,10 @@ public:
     void operator()(const char* key, std::string& value);
     // A member that is written with a fixed value and never read back.
     void Constant(const char* key, int value);
+    // A list of texts that stores of earlier versions lack: a missing member
+    // reads as empty and an empty list is not written, so a record that never
+    // had one keeps the stored form it had. Elements that are not texts are skipped.
+    void OptionalTexts(const char* key, std::vector<std::string>& values);
 
     template <class Item>
     void List(const char* key, std::vector<eng::RefPtr<Item>>& list,

@@ -1,6 +1,7 @@
 #include "game/online/server_helper.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -245,16 +246,23 @@ TEST_F(ServerTest, RequestsCarryTheirFieldsFormEncodedAndTheIdIsNotLogged) {
     struct Case {
         void (ServerHelper::*send)();
         const char* requestLine;
+        std::vector<std::string> giftIds;  // granted before
         const char* body;
     };
     const Case cases[] = {
-        {&ServerHelper::GetCurrentServerTime, "POST /GetServerTime.php HTTP/1.1\r\n",
-         "userid=g7%26stage%3D99%20x&app=brane&g_date=1700000000"},
-        {&ServerHelper::InsertUserData, "POST /BraneInsertData.php HTTP/1.1\r\n",
-         "userid=g7%26stage%3D99%20x&stage=12&level=5&gem=34&devil=56&u_date=1700000000"},
+        {&ServerHelper::GetCurrentServerTime, "POST /GetServerTime.php HTTP/1.1\r\n", {},
+         "userid=g7%26stage%3D99%20x&app=brane&g_date=1700000000&gift_ack=0"},
+        {&ServerHelper::InsertUserData, "POST /BraneInsertData.php HTTP/1.1\r\n", {},
+         "userid=g7%26stage%3D99%20x&stage=12&level=5&gem=34&devil=56&u_date=1700000000&gift_ack=0"},
+        // The last gift granted is named.
+        {&ServerHelper::GetCurrentServerTime, "POST /GetServerTime.php HTTP/1.1\r\n", {"41", "42"},
+         "userid=g7%26stage%3D99%20x&app=brane&g_date=1700000000&gift_ack=42"},
+        {&ServerHelper::InsertUserData, "POST /BraneInsertData.php HTTP/1.1\r\n", {"41"},
+         "userid=g7%26stage%3D99%20x&stage=12&level=5&gem=34&devil=56&u_date=1700000000&gift_ack=41"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.requestLine);
+        SCOPED_TRACE(c.body);
+        ids().arGiftIds = c.giftIds;
         LoopbackServer loopback(LoopbackServer::reply(200, R"({"currentTime":1700000000})"));
         UseServer(loopback.url(""));
         (server()->*c.send)();
@@ -397,6 +405,133 @@ TEST_F(ServerTest, AGiftIsStoredBeforeThePlayerIsTold) {
             EXPECT_TRUE(ShopManager::getInstance()->GetShopData()->*c.taken);
         }
     }
+}
+
+// A reply as the server sends it to a game that names its gifts.
+std::string GiftReply(const std::string& gift, const std::string& id) {
+    return R"({"currentTime":1700000000,"adtype":1,"gift":")" + gift + "\"" + (id.empty() ? "" : ",\"gift_id\":" + id) + "}";
+}
+
+// However often a gift with an id comes (its reply lost, the game killed before
+// naming it), it is granted once; a gift without one is granted as it comes.
+TEST_F(ServerTest, AGiftWithAnIdIsGrantedOnceHoweverOftenItComes) {
+    StatData* stat = StatManager::getInstance()->GetStatData();
+    stat->nGem = 100;
+    using Ids = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string reply;
+        int gems;
+        Ids ids;
+    };
+    const Ids three = {"7", "8", "9"};
+    const std::vector<Case> cases = {
+        {"granted", GiftReply("Gem_50", "7"), 150, {"7"}},
+        {"the same again", GiftReply("Gem_50", "7"), 150, {"7"}},
+        {"the next", GiftReply("Gem_5", "8"), 155, {"7", "8"}},
+        {"an earlier one again", GiftReply("Gem_50", "7"), 155, {"7", "8"}},
+        {"one that grants nothing is kept, to be named", GiftReply("Coin_5", "9"), 155, three},
+        {"no id: granted", GiftReply("Gem_1", ""), 156, three},
+        {"no id: granted each time", GiftReply("Gem_1", ""), 157, three},
+        {"an id in text", GiftReply("Gem_1", "\"10\""), 157, three},
+        {"an id of 0", GiftReply("Gem_1", "0"), 157, three},
+        {"a negative id", GiftReply("Gem_1", "-3"), 157, three},
+        {"a fraction", GiftReply("Gem_1", "10.5"), 157, three},
+        {"beyond 2^53", GiftReply("Gem_1", "9007199254740994"), 157, three},
+        {"true", GiftReply("Gem_1", "true"), 157, three},
+        {"null", GiftReply("Gem_1", "null"), 157, three},
+        {"2^53 is one", GiftReply("Gem_1", "9007199254740992"), 158, {"7", "8", "9", "9007199254740992"}},
+        {"NO", GiftReply("NO", ""), 158, {"7", "8", "9", "9007199254740992"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server()->ControllServerData(ServerHelper::kCheckTime, 200, c.reply);
+        EXPECT_EQ(stat->nGem, c.gems);
+        EXPECT_EQ(ids().arGiftIds, c.ids);
+    }
+}
+
+// A kill after the grant's save leaves the grant and its id stored together,
+// so the gift offered again after the restart is not granted again.
+TEST_F(ServerTest, AGrantAndItsIdAreStoredInTheSameCommit) {
+    struct Case {
+        const char* gift;
+        int gems, devil;
+        bool ShopData::*taken;
+        unsigned commits;  // the last holds the grant and its id
+    };
+    // A package first saves that ads are off, on its own: the same however often.
+    const Case cases[] = {
+        {"Gem_50", 50, 0, nullptr, 1},
+        {"Devil_7", 0, 7, nullptr, 1},
+        {"Coin_5", 0, 0, nullptr, 1},
+        {"skill_package", 200, 0, &ShopData::bSkillPackage, 2},
+        {"adskip", 0, 0, &ShopData::bVideoNo, 2},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gift);
+        const std::string reply = GiftReply(c.gift, std::to_string(++id));
+        Application::InitSetting();
+        const int gems = StatManager::getInstance()->GetStatData()->nGem;
+        const int devil = StatManager::getInstance()->GetStatData()->nDevil;
+        const uint64_t commits = store().syncCount();
+        server()->ControllServerData(ServerHelper::kCheckTime, 200, reply);
+        EXPECT_EQ(store().syncCount(), commits + c.commits);
+
+        for (int restart = 0; restart < 2; ++restart) {
+            Application::InitSetting();  // only the store is left
+            EXPECT_EQ(ids().arGiftIds.back(), std::to_string(id));
+            EXPECT_EQ(StatManager::getInstance()->GetStatData()->nGem, gems + c.gems);
+            EXPECT_EQ(StatManager::getInstance()->GetStatData()->nDevil, devil + c.devil);
+            if (c.taken != nullptr) {
+                EXPECT_TRUE(ShopManager::getInstance()->GetShopData()->*c.taken);
+            }
+            server()->ControllServerData(ServerHelper::kCheckTime, 200, reply);  // offered again
+        }
+    }
+}
+
+TEST_F(ServerTest, TheLast64GrantedIdsAreKept) {
+    std::vector<std::string>& granted = ids().arGiftIds;
+    for (int i = 1; i <= 64; ++i) granted.push_back(std::to_string(i));
+    server()->ControllServerData(ServerHelper::kCheckTime, 200, GiftReply("Gem_1", "65"));
+    Application::InitSetting();
+    ASSERT_EQ(ids().arGiftIds.size(), 64u);
+    EXPECT_EQ(ids().arGiftIds.front(), "2");
+    EXPECT_EQ(ids().arGiftIds.back(), "65");
+}
+
+// A grant whose save did not reach the disk is not named: a kill then would lose
+// it. The server offers it again meanwhile, and the game does not grant it twice.
+TEST_F(ServerTest, AGrantIsNamedOnlyOnceItsSaveIsOnDisk) {
+    ids().arGiftIds = {"6"};
+    Application::SaveDataAll();
+    store().setBusyTimeoutMs(20);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);  // the store cannot commit
+
+    StatData* stat = StatManager::getInstance()->GetStatData();
+    const int gems = stat->nGem;
+    const auto ackSent = [&] {
+        LoopbackServer loopback(LoopbackServer::reply(200, GiftReply("Gem_50", "7")));
+        UseServer(loopback.url(""));
+        server()->GetCurrentServerTime();
+        WaitAndDeliver();
+        const std::string body = BodyOf(loopback.request());
+        return body.substr(body.find("gift_ack=") + 9);
+    };
+    EXPECT_EQ(ackSent(), "6");
+    EXPECT_EQ(ackSent(), "0") << "7 is granted, but its save failed";
+    EXPECT_EQ(stat->nGem, gems + 50);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store().setBusyTimeoutMs(5000);
+    Application::SaveDataAll();
+    EXPECT_EQ(ackSent(), "7");
+    EXPECT_EQ(stat->nGem, gems + 50);
 }
 
 }  // namespace

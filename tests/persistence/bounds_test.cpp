@@ -110,6 +110,13 @@ eng::RefPtr<Dictionary> WholeRecord(const std::string& key) {
     return DictionaryFromJson(DictionaryToJson(*record->GetDic()));
 }
 
+// An array holding these values.
+eng::RefPtr<DicArray> Elements(const std::vector<DicValue>& values) {
+    eng::RefPtr<DicArray> array = DicArray::create();
+    for (const DicValue& v : values) array->push(v);
+    return array;
+}
+
 TEST_F(BoundsTest, ACheckNamesTheFirstMemberARecordCannotTake) {
     struct Case {
         const char* key;
@@ -144,6 +151,11 @@ TEST_F(BoundsTest, ACheckNamesTheFirstMemberARecordCannotTake) {
         {"G_D", "nStage", DicValue::Int(INT_MAX), true},
         {"G_D", "nBestStage", DicValue::Int(-7), false},
         {"H_D", "strUserId", DicValue::Int(7), false},
+        // A member stores of earlier versions lack: whole without it (WholeRecord has none).
+        {"H_D", "arGiftIds", DicValue::Array(Elements({DicValue::String("7"), DicValue::String("8")})), true},
+        {"H_D", "arGiftIds", DicValue::Array(Elements({})), true},
+        {"H_D", "arGiftIds", DicValue::Array(Elements({DicValue::String("7"), DicValue::Int(8)})), false},
+        {"H_D", "arGiftIds", DicValue::String("7"), false},
         {"H_D", "TIME_FLAG", DicValue::String("now"), false},
     };
     for (const Case& c : cases) {

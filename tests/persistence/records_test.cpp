@@ -167,6 +167,45 @@ TEST_F(RecordTest, TutorialIsIgnoredOnLoadAndAlwaysSavedAsZero) {
     EXPECT_EQ(KestuCommon::GetIntFromDictionary("nTutorial", StoredDic("H_D").get()), 0);
 }
 
+// The ids of the gifts granted are a member a store of an earlier version lacks:
+// it loads as no ids, and a record that never had one is stored as before.
+TEST_F(RecordTest, GrantedGiftIdsAreStoredOnceThereAreAny) {
+    const std::string earlier = "{\"nGameCount\":3,\"strUserId\":\"g_1\",\"TIME_FLAG\":5}";
+    StoreText("H_D", earlier);
+    GameHelperData helper;
+    helper.LoadData();
+    EXPECT_TRUE(helper.arGiftIds.empty());
+    EXPECT_EQ(helper.nGameCount, 3);
+    helper.SaveData();
+    EXPECT_EQ(StoredText("H_D").find("arGiftIds"), std::string::npos);
+
+    helper.arGiftIds = {"7", "9007199254740992"};
+    helper.SaveData();
+    EXPECT_NE(StoredText("H_D").find("\"arGiftIds\":[\"7\",\"9007199254740992\"]"), std::string::npos);
+    GameHelperData again;
+    again.LoadData();
+    EXPECT_EQ(again.arGiftIds, helper.arGiftIds);
+
+    struct Case {
+        const char* stored;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {R"({"arGiftIds":"7"})", {}},
+        {R"({"arGiftIds":{}})", {}},
+        {R"({"arGiftIds":["7",8,null,"9"]})", {"7", "9"}},
+        {R"({"arGiftIds":[]})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        StoreText("H_D", c.stored);
+        GameHelperData read;
+        read.LoadData();
+        EXPECT_EQ(read.arGiftIds, c.ids);
+    }
+    EXPECT_TRUE(ErrorBoxes().empty());
+}
+
 // A stored record lacking members, or holding them as another kind, reads the
 // accessors' missing results: -1, 0.0, "", false.
 TEST_F(RecordTest, MissingAndMistypedMembersReadAsMissing) {
