@@ -18,6 +18,7 @@
 #include "engine/platform/headless/headless_renderer.h"
 #include "engine/services/clock.h"
 #include "engine/services/http_client.h"
+#include "engine/services/message_box.h"
 #include "engine/services/settings_store.h"
 #include "game/app/application.h"
 #include "game/common/kestu_common.h"
@@ -86,6 +87,7 @@ GameSession::GameSession(const Options& options) : options_(options) {}
 
 GameSession::~GameSession() {
     shutdown();
+    if (started_) eng::setMessageBoxPresenter(nullptr);
     if (host_ && &host::current() == host_.get()) host::install(nullptr);
 }
 
@@ -110,6 +112,11 @@ bool GameSession::start(std::string* error) {
     eng::Director* director = eng::Director::getInstance();
     if (director->getRenderer() == nullptr) director->setRenderer(std::make_unique<eng::HeadlessRenderer>());
 
+    eng::setMessageBoxPresenter([this](const std::string& message, const std::string& title) {
+        if (messages_.empty()) messageLeft_ = kMessageSeconds;
+        // Below zero, so a message never shares a serial with a host notice.
+        messages_.push_back({title, {message}, --messageSerial_});
+    });
     app_ = std::make_unique<Application>();
     app_->initSurfaceAttributes();
     app_->applicationDidFinishLaunching();
@@ -150,12 +157,16 @@ bool GameSession::openStore(std::string* error) {
 
 void GameSession::stepFrame(bool draw) {
     if (!started_) return;
-    noticeView_.update(host_->notice());
+    noticeView_.update(messages_.empty() ? host_->notice() : &messages_.front());
     // Headless runs repeat: a reply lands at the start of the frame after its request.
     if (options_.headless) eng::HttpClient::instance().finishPending();
     eng::Director::getInstance()->step(kFrameSeconds, draw);
     host_->update(kFrameSeconds);
     eng::Clock::advance(kFrameSeconds);
+    if (!messages_.empty() && (messageLeft_ -= kFrameSeconds) <= kFrameSeconds / 2) {
+        messages_.pop_front();
+        messageLeft_ = kMessageSeconds;
+    }
     ++frames_;
     gameTime_ = static_cast<double>(frames_) * kFrameSeconds;
 }
@@ -231,6 +242,27 @@ std::vector<std::string> GameSession::EndOfRunLines() const {
     }
     if (options_.summary) lines.push_back(Summary());
     return lines;
+}
+
+std::string GameSession::LastSaveFailure() const {
+    const eng::SettingsStore& store = eng::SettingsStore::instance();
+    const std::string where = dataDir_ + "/settings.db";
+    switch (store.trouble()) {
+        case eng::SettingsStore::Trouble::None:
+            return store.pendingCount() == 0 ? "" : "the last save did not reach " + where;
+        case eng::SettingsStore::Trouble::NoSpace:
+            return "the last save failed: no space left for " + where + "; it holds the last save that succeeded";
+        case eng::SettingsStore::Trouble::CannotWrite:
+            return "the last save failed: " + where + " cannot be written; it holds the last save that succeeded";
+    }
+    return "";
+}
+
+int ExitCodeAfterLastSave(const GameSession& session, int rc) {
+    const std::string why = session.LastSaveFailure();
+    if (why.empty()) return rc;
+    std::fprintf(stderr, "zombie-defence: %s\n", why.c_str());
+    return 1;
 }
 
 std::vector<std::string> GameSession::DumpRecords() const {

@@ -6,6 +6,7 @@
 // audio backend the front end wants, start(), then stepFrame() once per 1/60 s
 // frame, feeding input in between, and shutdown() at the end.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,9 @@ std::string LanguageFromEnvironment();
 class GameSession {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // The game's message boxes show on top of the scene like the host's
+    // notices, this long each, one after another, before the host's.
+    static constexpr double kMessageSeconds = 8.0;
 
     explicit GameSession(const Options& options);
     ~GameSession();
@@ -134,6 +138,9 @@ public:
     std::vector<std::string> DumpScene() const;
     // "stage S (best B), kills K, gold G, gems M, devil D" from the records.
     std::string Summary() const;
+    // After shutdown(): why the run's last save did not reach the store, or ""
+    // when it did.
+    std::string LastSaveFailure() const;
 
 private:
     Options options_;
@@ -141,6 +148,9 @@ private:
     std::unique_ptr<host::DesktopHost> host_;
     std::unique_ptr<Application> app_;
     NoticeView noticeView_;
+    std::deque<host::DesktopHost::Notice> messages_;
+    double messageLeft_ = 0.0;
+    int messageSerial_ = 0;
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
     bool started_ = false;
@@ -148,3 +158,7 @@ private:
     bool background_ = false;
     bool touching_ = false;
 };
+
+// What every front end returns at the end of a run, after shutdown(): rc, or 1
+// with the reason on standard error when the last save did not reach the store.
+int ExitCodeAfterLastSave(const GameSession& session, int rc);

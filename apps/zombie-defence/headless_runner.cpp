@@ -51,5 +51,5 @@ int RunHeadless(const Options& options, const std::string& whyNoPixels) {
 
     for (const std::string& line : session.EndOfRunLines()) std::cout << line << "\n";
     std::cout.flush();
-    return 0;
+    return ExitCodeAfterLastSave(session, 0);
 }

@@ -490,7 +490,7 @@ int RunWindow(const Options& options) {
         }
     }
     PrintEndOfRun(window.Session());
-    return window.ScreenshotsOk() ? 0 : 1;
+    return ExitCodeAfterLastSave(window.Session(), window.ScreenshotsOk() ? 0 : 1);
 }
 
 int RunScreenshot(const Options& options) {
@@ -539,6 +539,7 @@ int RunScreenshot(const Options& options) {
             if (!ShootNow(r, options.screenshotPath)) rc = 1;
             session.shutdown();
             PrintEndOfRun(session);
+            rc = ExitCodeAfterLastSave(session, rc);
         }
     }
     if (director->getRenderer() == r) director->setRenderer(nullptr);

@@ -23,13 +23,14 @@ constexpr int kRunWindowNoDisplay = 3;
 
 // Opens the window and plays until it is closed, following options.scriptPath
 // if given (its screenshots are of the window's frame). 0 when the game ended
-// normally, 1 when it could not start or a screenshot was not written, 2 for a
-// bad script, kRunWindowNoDisplay without a display (each said on stderr).
+// normally, 1 when it could not start, a screenshot was not written or the last
+// save failed, 2 for a bad script, kRunWindowNoDisplay without a display (each
+// said on stderr).
 int RunWindow(const Options& options);
 
 // Runs options.seconds of game time off-screen, following options.scriptPath if
 // given, and writes options.screenshotPath (PNG). 0 on success, 1 when a picture
-// could not be written, 2 for a bad script (said on stderr).
+// could not be written or the last save failed, 2 for a bad script (said on stderr).
 int RunScreenshot(const Options& options);
 
 // The pixel size RunScreenshot draws at: the design area at one pixel per point.

@@ -96,6 +96,7 @@ bool Application::applicationDidFinishLaunching() {
                                                 damaged),
                         "Error");
     }
+    GameData::WatchSaves();
     GameHelper::getInstance()->MakeUserId();
     CoolTimeManager::getInstance()->AdjustCoolTime();
 

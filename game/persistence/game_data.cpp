@@ -1,7 +1,9 @@
 #include "game/persistence/game_data.h"
 
 #include "engine/services/log.h"
+#include "engine/services/message_box.h"
 #include "engine/services/settings_store.h"
+#include "game/common/kestu_common.h"
 #include "host/host_activity.h"
 
 const std::string KEY_SCORE_DATA = "S_D";
@@ -62,6 +64,26 @@ void KeepUnreadable(const std::string& key, const std::string& stored) {
              backupKey.c_str());
 }
 
+void TellSaveTrouble(eng::SettingsStore::Trouble trouble) {
+    std::string text;
+    switch (trouble) {
+        case eng::SettingsStore::Trouble::NoSpace:
+            text = KestuCommon::GetStringFromKey(
+                "save_failed_space",
+                "Your progress cannot be saved: there is no space left on this device. The game keeps trying.");
+            break;
+        case eng::SettingsStore::Trouble::CannotWrite:
+            text = KestuCommon::GetStringFromKey(
+                "save_failed_write",
+                "Your progress cannot be saved: the save file cannot be written. The game keeps trying.");
+            break;
+        case eng::SettingsStore::Trouble::None:
+            text = KestuCommon::GetStringFromKey("save_kept_again", "Your progress is being saved again.");
+            break;
+    }
+    eng::messageBox(text, KestuCommon::GetStringFromKey("notify", "Notify"));
+}
+
 }  // namespace
 
 GameData* GameData::getInstance() {
@@ -104,4 +126,9 @@ std::string GameData::DamagedStoreCopy() {
     if (!recovery) return "";
     const size_t slash = recovery->damagedCopy.rfind('/');
     return slash == std::string::npos ? recovery->damagedCopy : recovery->damagedCopy.substr(slash + 1);
+}
+
+void GameData::WatchSaves() {
+    Store().setTroubleListener(TellSaveTrouble);
+    if (Store().trouble() != eng::SettingsStore::Trouble::None) TellSaveTrouble(Store().trouble());
 }

@@ -58,6 +58,11 @@ public:
     // a fresh one (with what could be read of the old); empty otherwise.
     static std::string DamagedStoreCopy();
 
+    // From launch on, the player is told when saves stop reaching the store (at
+    // once for a store that can only be read) and again when one reaches it
+    // after failing. What failed stays buffered and is tried at each save.
+    static void WatchSaves();
+
 private:
     GameData() = default;
 };

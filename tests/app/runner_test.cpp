@@ -715,6 +715,9 @@ TEST_F(RunnerTest, ADamagedStoreIsSetAsideAndTheGameStartsWithWhatCouldBeRead) {
              const size_t page = recordAt / 4096 * 4096;
              for (size_t i = page; i < page + 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A);
          }},
+        {"emptied", [](std::string& bytes, size_t) { bytes.clear(); }},
+        {"zeros", [](std::string& bytes, size_t) { bytes.assign(bytes.size(), '\0'); }},
+        {"a header that only lets it be read", [](std::string& bytes, size_t) { bytes[18] = 0x7F; }},
     };
     const std::string args = "--headless --seconds 0 --clock 1700000000 --seed 1 --dump-records --data-dir ";
     for (const Case& c : cases) {
@@ -747,6 +750,9 @@ TEST_F(RunnerTest, ADamagedStoreIsSetAsideAndTheGameStartsWithWhatCouldBeRead) {
         }
         if (std::string(c.name) == "one record's page") {
             EXPECT_GE(kept, 6u) << "only the records on that page are lost";
+        }
+        if (std::string(c.name) == "a header that only lets it be read") {
+            EXPECT_EQ(kept, 11u) << "every record reads";
         }
         std::vector<std::string> copies;
         for (const auto& entry : fs::directory_iterator(data)) {

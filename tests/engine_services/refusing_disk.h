@@ -125,20 +125,22 @@ private:
 // While one lives, every file SQLite opens goes through a layer that can be told
 // to fail each write with a given code (SQLITE_FULL as a full disk, an I/O error
 // as a disk that refuses), without writing a byte of it. Open the store after
-// making it; close the store before it goes.
+// making it; a file opened through it works on after it goes.
 class FailingWrites {
 public:
     FailingWrites() {
-        real() = sqlite3_vfs_find(nullptr);
-        vfs_ = *real();
-        vfs_.zName = "zd-failing-writes";
-        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real()->szOsFile;
-        vfs_.xOpen = Open;
-        sqlite3_vfs_register(&vfs_, 1);
+        if (real() == nullptr) {
+            real() = sqlite3_vfs_find(nullptr);
+            vfs() = *real();
+            vfs().zName = "zd-failing-writes";
+            vfs().szOsFile = static_cast<int>(sizeof(File)) + real()->szOsFile;
+            vfs().xOpen = Open;
+        }
+        sqlite3_vfs_register(&vfs(), 1);
     }
     ~FailingWrites() {
         code() = SQLITE_OK;
-        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_unregister(&vfs());
     }
     FailingWrites(const FailingWrites&) = delete;
     FailingWrites& operator=(const FailingWrites&) = delete;
@@ -152,6 +154,11 @@ private:
         sqlite3_file base;
         sqlite3_file* real;
     };
+    // Files keep a pointer to their layer, so it outlives every FailingWrites.
+    static sqlite3_vfs& vfs() {
+        static sqlite3_vfs layer{};
+        return layer;
+    }
     static sqlite3_vfs*& real() {
         static sqlite3_vfs* vfs = nullptr;
         return vfs;
@@ -200,8 +207,6 @@ private:
         file->base.pMethods = file->real->pMethods != nullptr ? &methods : nullptr;
         return rc;
     }
-
-    sqlite3_vfs vfs_{};
 };
 
 }  // namespace zdtest
