@@ -29,6 +29,18 @@ void SayWhenThereAreNoTexts(const std::string& language) {
               << ": the game has no texts in that language; it plays in English\n";
 }
 
+// What a window's option given where no window is shown would be: ignored. Said instead.
+std::string WindowOnlyOptionRefused(const Options& options) {
+    const char* mode = options.headless ? "--headless" : !options.screenshotPath.empty() ? "--screenshot" : nullptr;
+    if (mode == nullptr) return std::string();
+    // Off-screen runs step whole frames as fast as they can: no speed to set.
+    if (options.speed != 1.0) return std::string("--speed is for the window; it cannot be used with ") + mode;
+    if (options.fullscreen) return std::string("--fullscreen is for the window; it cannot be used with ") + mode;
+    if (!options.reportPath.empty() && !options.headless)
+        return "--report is written by headless runs; it cannot be used with --screenshot";
+    return std::string();
+}
+
 // The window could not be had: play headless, and say so when that plays nothing.
 int FallBackToHeadless(Options options, const std::string& whyNoPixels) {
     options.headless = true;
@@ -70,6 +82,10 @@ int main(int argc, char** argv) {
     if (!options.importSavePath.empty()) return RunImportSave(options);
     if (!options.screenshotPath.empty() && options.headless) {
         std::cerr << "zombie-defence: --screenshot cannot be used with --headless\n";
+        return 2;
+    }
+    if (const std::string why = WindowOnlyOptionRefused(options); !why.empty()) {
+        std::cerr << "zombie-defence: " << why << "\n";
         return 2;
     }
     SayWhenThereAreNoTexts(languageAsked);

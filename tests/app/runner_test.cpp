@@ -468,6 +468,24 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
         EXPECT_TRUE(r.out.empty()) << c.args;
         EXPECT_FALSE(fs::exists(data)) << c.args;
     }
+    // A window's option where no window shows would be ignored: it is refused instead.
+    const std::string png = " --screenshot " + root_ + "/s.png";
+    const struct {
+        std::string args, reason;
+    } windowOnly[] = {
+        {"--headless --speed 4", "--speed is for the window; it cannot be used with --headless"},
+        {"--headless --fullscreen", "--fullscreen is for the window; it cannot be used with --headless"},
+        {png + " --speed=2", "--speed is for the window; it cannot be used with --screenshot"},
+        {png + " --fullscreen", "--fullscreen is for the window; it cannot be used with --screenshot"},
+        {png + " --report " + root_ + "/r.csv", "--report is written by headless runs; it cannot be used with --screenshot"},
+    };
+    for (const auto& c : windowOnly) {
+        const Result r = Run(c.args + " --seconds 1 --data-dir " + data);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_EQ(r.err, "zombie-defence: " + c.reason + "\n") << c.args;
+        EXPECT_FALSE(fs::exists(data)) << c.args;
+        EXPECT_FALSE(fs::exists(root_ + "/s.png")) << c.args;
+    }
     const Result shot = Run("--headless --data-dir " + data + " --script " + WriteScript("1 back\n2 screenshot a.png\n"));
     EXPECT_NE(shot.err.find("line 2: cannot take a screenshot: the headless runner draws no pixels"), std::string::npos)
         << shot.err;
