@@ -13,6 +13,10 @@ namespace battle {
 constexpr int kTagHpBar = 33;
 constexpr int kTagHpFill = 34;
 constexpr int kTagBalloon = 74;
+// The blinking "touch" guides on the summoner, the man and the woman.
+constexpr int kTagSummonGuide = 60;
+constexpr int kTagManGuide = 62;
+constexpr int kTagWomanGuide = 63;
 // Depth of a hero's skill-ready icon over his head; his speech draws over it, so
 // the icon does not hide the words.
 constexpr int kSkillIconZ = 9002;

@@ -284,8 +284,12 @@ private:
                          float fill);
     // A particle effect on parent, centred at `at`; it removes itself when spent.
     static eng::ParticleSystem* AddParticle(eng::Node* parent, const std::string& plist, const eng::Vec2& at, int z);
-    // The blinking "touch" label centred on a figure.
-    static void AddTouchGuide(eng::Node* figure, int tag);
+    // The blinking "touch" label centred on a figure, white in a black rim that
+    // reads over any ground.
+    void AddTouchGuide(eng::Node* figure, int tag);
+    // Guides that would run into each other take one place: the newest shows,
+    // the others wait hidden until there is room. Only a look, every frame.
+    void SpaceTouchGuides();
     // The sprite's box widened by 10 each side and 5 below and above.
     static eng::Rect TouchBox(const eng::Node* figure);
     // Frames of one stem, run forever (action tag) after stopping that tag.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -22,14 +23,15 @@ constexpr int kTagHpBar = 33;
 constexpr int kTagHpFill = 34;
 constexpr int kTagManIcon = 60;
 constexpr int kTagWomanIcon = 61;
-constexpr int kTagManGuide = 62;
-constexpr int kTagWomanGuide = 63;
 constexpr int kTagMagicLayer = 73;
 constexpr int kActionManAni = 91;
 constexpr int kActionWomanAni = 92;
 constexpr int kEffectZ = 3000;
 constexpr int kPraiseZ = 2000;
 constexpr int kGuideZ = 2000;
+// The guides' rim, and the room kept between two of them.
+constexpr int kGuideRim = 2;
+constexpr float kGuideGap = 4.0f;
 constexpr int kSlashZ = 1000;
 // More kills than these in one dash or one magic earn the praise.
 constexpr int kDashPraiseKills = 6;
@@ -128,17 +130,44 @@ eng::ParticleSystem* Game::AddParticle(eng::Node* parent, const std::string& pli
 void Game::AddTouchGuide(eng::Node* figure, int tag) {
     if (figure == nullptr) return;
     figure->removeChildByTag(tag);
-    auto label = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("touch", "Touch"), KestuCommon::GetFont(),
-                                               KestuCommon::GetFontSize(14), eng::Size::ZERO,
+    // In the field's bold face, as "Critical!" is.
+    auto label = KestuCommon::LabelSystemOrTTF(KestuCommon::GetStringFromKey("touch", "Touch"),
+                                               KestuCommon::GetFontForNumber(), KestuCommon::GetFontSize(14), eng::Size::ZERO,
                                                eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
     label->setColor(eng::Color3B::WHITE);
-    label->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
+    label->enableOutline(eng::Color4B(0, 0, 0, 255), kGuideRim);
     label->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE);
     const eng::Size& size = figure->getContentSize();
     label->setPosition(size.width / 2, size.height / 2);
     label->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::FadeOut::create(0.5f), eng::FadeIn::create(0.5f), eng::DelayTime::create(0.5f))));
+    // Which came last, for SpaceTouchGuides.
+    static int shown = 0;
+    label->setUserData(++shown);
     figure->addChild(label, kGuideZ, tag);
+    SpaceTouchGuides();
+}
+
+void Game::SpaceTouchGuides() {
+    std::vector<eng::Node*> guides;
+    for (const auto& [figure, tag] : {std::pair<eng::Node*, int>{m_pSummon, battle::kTagSummonGuide},
+                                      {m_pMan, battle::kTagManGuide}, {m_pWoman, battle::kTagWomanGuide}}) {
+        if (eng::Node* guide = figure != nullptr ? figure->getChildByTag(tag) : nullptr) guides.push_back(guide);
+    }
+    std::sort(guides.begin(), guides.end(), [](eng::Node* a, eng::Node* b) { return a->getUserData() > b->getUserData(); });
+    std::vector<eng::Rect> taken;
+    for (eng::Node* guide : guides) {
+        const eng::Size& size = guide->getContentSize();
+        const eng::Vec2 low = guide->convertToWorldSpace(eng::Vec2(-kGuideGap, -kGuideGap));
+        const eng::Vec2 high = guide->convertToWorldSpace(eng::Vec2(size.width + kGuideGap, size.height + kGuideGap));
+        const eng::Rect place(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                              std::fabs(high.y - low.y));
+        const bool room = std::none_of(taken.begin(), taken.end(), [&place](const eng::Rect& r) {
+            return place.intersectsRect(r);
+        });
+        guide->setVisible(room);
+        if (room) taken.push_back(place);
+    }
 }
 
 eng::Rect Game::TouchBox(const eng::Node* figure) {
@@ -260,7 +289,7 @@ void Game::UseManSkill() {
     if (StatData* stat = stats->GetStatData()) stat->nManPastCoolTime = 0;
     stats->UpdateManSkill();
     m_pMan->removeChildByTag(kTagManIcon);
-    m_pMan->removeChildByTag(kTagManGuide);
+    m_pMan->removeChildByTag(battle::kTagManGuide);
     ManSkillAni();
     ShowMent(Speech("man_skill" + std::to_string(Random(1, 4))), TALK_TYPE_MAN);
     QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_MAN_SKILL);
@@ -374,9 +403,9 @@ void Game::MakeSkillIconWoman() {
     MakeSkillIcon(m_pWoman, "Magic_wand" + std::to_string(SelMagic()) + ".png", kTagWomanIcon);
 }
 
-void Game::TouchManFirstGuide() { AddTouchGuide(m_pMan, kTagManGuide); }
+void Game::TouchManFirstGuide() { AddTouchGuide(m_pMan, battle::kTagManGuide); }
 
-void Game::TouchWomanFirstGuide() { AddTouchGuide(m_pWoman, kTagWomanGuide); }
+void Game::TouchWomanFirstGuide() { AddTouchGuide(m_pWoman, battle::kTagWomanGuide); }
 
 // ---------------------------------------------------------------------------
 // The woman
@@ -453,7 +482,7 @@ void Game::UseWomanSkill() {
     if (StatData* stat = stats->GetStatData()) stat->nWomanPastCoolTime = 0;
     stats->UpdateWoManSkill();
     m_pWoman->removeChildByTag(kTagWomanIcon);
-    m_pWoman->removeChildByTag(kTagWomanGuide);
+    m_pWoman->removeChildByTag(battle::kTagWomanGuide);
     ShowMent(Speech("woman_skill" + std::to_string(SelMagic())), TALK_TYPE_WOMAN);
     MakeMagic();
     QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_WOMAN_SKILL);

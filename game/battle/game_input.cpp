@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/action.h"
+#include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/game_logic_manager.h"
@@ -15,7 +16,6 @@ namespace {
 
 // Taps above this line leave no mark (it would cover the top board).
 constexpr float kTapMarkTop = 528.5f;
-constexpr int kTagSummonHint = 60;
 constexpr float kSummonGuideDelay = 3.0f;
 
 int Random(int low, int high) { return KestuCommon::getInstance()->GetRandom(low, high); }
@@ -53,7 +53,7 @@ void Game::onTouchEnded(eng::Touch* touch, eng::Event* event) {
         if (stage != nullptr && stage->nStageZombieNum >= logic->GetGoalStageZombieNum()) return;
         MakeZombieNormal(false);
         m_ptFrontZombie = eng::Vec2(370.0f, static_cast<float>(Random(391, 513)));
-        m_pSummon->removeChildByTag(kTagSummonHint);
+        m_pSummon->removeChildByTag(battle::kTagSummonGuide);
         ShowMent(summonerLine(), TALK_TYPE_SUMMON);
         PlayZombieSound();
         SummonFlower();

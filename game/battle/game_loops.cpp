@@ -329,6 +329,7 @@ void Game::update(float dt) {
     m_bInUpdate = true;
     UpdateContacts();
     m_bInUpdate = false;
+    SpaceTouchGuides();
     m_zombiesInUpdate.clear();
     m_monstersForZombies.Clear();
     m_monstersForBeans.Clear();

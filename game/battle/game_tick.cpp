@@ -22,7 +22,6 @@ using namespace battle;
 namespace {
 
 constexpr int kTickWrap = 99999998;
-constexpr int kTagTouchGuide = 60;
 
 
 enum class SpecialWave { Flowers, Dogs, Elite };
@@ -91,7 +90,7 @@ void Game::PlayTickGuides() {
     if (tick > 19) {
         if (stage > 1 && h->nSummonGuide == 0 && !helper->bPopupOpen) {
             h->nSummonGuide = 1;
-            AddTouchGuide(m_pSummon, kTagTouchGuide);
+            AddTouchGuide(m_pSummon, kTagSummonGuide);
             tuto("tuto_summon", TALK_TYPE_SUMMON);
         }
         if (stage > 5) {

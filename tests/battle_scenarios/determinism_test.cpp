@@ -69,11 +69,11 @@ void PrintTo(const SeededPlay& play, std::ostream* out) { *out << play.name; }
 // A changed fingerprint means seeded games play differently from now on: a
 // change to the game may mean that, a change of compiler never may.
 const SeededPlay kPlays[] = {
-    {"Normal", PlayMode::Normal, 0, 0xc78d579331ba70b9ull},
-    {"Run", PlayMode::Run, 0, 0xb244a0f6213f5adbull},
+    {"Normal", PlayMode::Normal, 0, 0x37d3d9d64f26eb22ull},
+    {"Run", PlayMode::Run, 0, 0x2c26de33e4c090ebull},
     {"Summon", PlayMode::Summon, 0, 0x0b5192441d68f265ull},
-    {"Raid", PlayMode::Raid, 0, 0xc4cf7d90b9cc57c0ull},
-    {"Message", PlayMode::Normal, 1, 0x46ff073bfabd59f9ull},
+    {"Raid", PlayMode::Raid, 0, 0xe692780971332c1cull},
+    {"Message", PlayMode::Normal, 1, 0x9dd9879f2dd7fd8eull},
 };
 
 class DeterminismTest : public BattlePlayTest, public ::testing::WithParamInterface<SeededPlay> {

@@ -262,6 +262,35 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
         Run(0.1);
     }
 
+    // Every "touch" guide up on a stage with the cliff: the man's before the
+    // cliff, then the man among the others. Each is measured between blinks.
+    GameLogicManager::getInstance()->GetGameLogicData()->nStage = 2;
+    data->nSummonGuide = 0;
+    game = OpenBattle(3.0);
+    ASSERT_NE(game, nullptr);
+    game->TouchManFirstGuide();
+    game->TouchWomanFirstGuide();
+    eng::Node* summonerGuide = nullptr;
+    for (int i = 0; i < 40 && summonerGuide == nullptr; ++i) {
+        if (game->getChildByTag(GameHelper::kTagSelect) != nullptr) game->CloseTuto(nullptr);
+        Run(0.5);
+        summonerGuide = game->GetSummon()->getChildByTag(60);
+    }
+    if (game->getChildByTag(GameHelper::kTagSelect) != nullptr) game->CloseTuto(nullptr);
+    ASSERT_NE(summonerGuide, nullptr) << "the summoner's guide never came";
+    eng::Node* manGuide = game->GetMan()->getChildByTag(62);
+    ASSERT_NE(manGuide, nullptr);
+    const auto standAndShow = [&](const eng::Vec2& at, const std::string& screen) {
+        for (int frame = 0; frame < 120; ++frame) {
+            game->GetMan()->setPosition(at);
+            Run(1.0 / 60);
+            if (manGuide->getOpacity() == 255 && summonerGuide->getOpacity() == 255) break;
+        }
+        Check(screen);
+    };
+    standAndShow(eng::Vec2(315, 455), "touch_guides_cliff");
+    standAndShow(game->GetWoman()->getPosition() + eng::Vec2(12, 0), "touch_guides_crowded");
+
     WriteReport();
     EXPECT_TRUE(failed_.empty()) << failed_.size() << " labels below their contrast ratio:\n" << Listing(failed_);
     EXPECT_TRUE(outOfBox_.empty()) << outOfBox_.size() << " texts out of their boxes:\n" << Listing(outOfBox_);

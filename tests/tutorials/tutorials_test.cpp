@@ -10,6 +10,7 @@
 #include "game/common/random_source.h"
 #include "game/persistence/dictionary.h"
 #include "tests/hud/hud_fixture.h"
+#include "tests/legibility/text_boxes.h"
 
 namespace {
 
@@ -239,6 +240,59 @@ TEST_F(TutorialTest, TheSkillGuidesShowWhenTheSkillsWereReadyBeforeTheyCouldBeSh
 
 // ---------------------------------------------------------------------------
 // Windows
+
+// The "touch" guides never lie on one another. The man walks across the woman
+// and the summoner while all three guides are up: where two would meet, the
+// one that came last shows (the summoner's, then the woman's) and the other
+// waits hidden; once he is clear again his shows.
+TEST_F(TutorialTest, TouchGuidesNeverStackWhereTheirFiguresMeet) {
+    stage()->nStage = stage()->nBestStage = 2;  // the summoner's guide comes at stage 2
+    StartPastTheOpening();
+    game_->TouchManFirstGuide();
+    game_->TouchWomanFirstGuide();
+    Hud().SetTickCount(19);
+    for (int frame = 0; frame < 60; ++frame) {
+        if (Window() != nullptr) CloseWindow();
+        Step();
+    }
+    eng::Sprite* man = game_->GetMan();
+    eng::Sprite* woman = game_->GetWoman();
+    eng::Sprite* summoner = game_->GetSummon();
+    eng::Node* guides[] = {summoner->getChildByTag(kTagSummonHint), man->getChildByTag(62), woman->getChildByTag(63)};
+    for (eng::Node* guide : guides) ASSERT_NE(guide, nullptr);
+    eng::Node* summonerGuide = guides[0];
+    eng::Node* manGuide = guides[1];
+    eng::Node* womanGuide = guides[2];
+
+    // Side to side through each of them, at their own height.
+    std::vector<eng::Vec2> path;
+    for (const eng::Sprite* other : {woman, summoner}) {
+        const eng::Vec2 at = other->getPosition();
+        for (float dx = -90; dx <= 90; dx += 3) path.emplace_back(at.x + dx, at.y);
+    }
+    int manHidden = 0;
+    for (const eng::Vec2& at : path) {
+        SCOPED_TRACE(testing::Message() << "the man at " << at.x << ", " << at.y);
+        man->setPosition(at);
+        Step();
+        EXPECT_TRUE(summonerGuide->isVisible()) << "the newest guide always shows";
+        for (size_t i = 0; i < std::size(guides); ++i) {
+            for (size_t j = i + 1; j < std::size(guides); ++j) {
+                if (!guides[i]->isVisible() || !guides[j]->isVisible()) continue;
+                EXPECT_EQ(Overlap(WorldBox(guides[i]), WorldBox(guides[j])), 0)
+                    << guides[i]->getTag() << " on " << guides[j]->getTag();
+            }
+        }
+        if (Overlap(WorldBox(manGuide), WorldBox(womanGuide)) > 0 && womanGuide->isVisible()) {
+            EXPECT_FALSE(manGuide->isVisible()) << "the woman's came after his";
+        }
+        manHidden += manGuide->isVisible() ? 0 : 1;
+    }
+    EXPECT_GT(manHidden, 0) << "the walk crowded the guides";
+    man->setPosition(eng::Vec2(330, 450));
+    Step();
+    EXPECT_TRUE(manGuide->isVisible()) << "clear of the others, his guide shows again";
+}
 
 TEST_F(TutorialTest, AnOpenWindowStopsTheBattleAndTakesEveryTap) {
     UnlockButtons();
