@@ -15,7 +15,9 @@
 #include "game/persistence/shop_data.h"
 #include "game/persistence/skill_data.h"
 #include "game/persistence/treasure_data.h"
+#include "tests/assets/asset_files.h"
 #include "tests/hud/hud_fixture.h"
+#include "tests/legibility/text_boxes.h"
 
 namespace {
 
@@ -566,6 +568,60 @@ TEST_F(HudTest, TheTipScrollsAcrossThenTheNextOneFollows) {
     StepSeconds(seconds / 2 + 0.05);
     EXPECT_EQ(tip->getString(), "tip2");
     EXPECT_NEAR(tip->getPositionX(), 394.0f, 10.0f) << "back at the right edge";
+}
+
+// The tip line through a whole round of its tips and back to the first, frame
+// by frame, in each language's texts: one tip on the line at a time, inside it
+// from top to bottom and moving only left; where a tip comes round to the next,
+// the last one has left at the left edge before the next comes in at the
+// right, so two never run into each other.
+TEST_F(HudTest, TipsFollowOneAnotherAcrossTheLineWithoutMeeting) {
+    for (const char* language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        const auto strings = assets_test::ReadStringObject(std::string("strings/") + language + ".json");
+        ASSERT_TRUE(strings);
+        for (const auto& [key, text] : *strings) {
+            if (key.compare(0, 3, "tip") == 0 || key.compare(0, 4, "font") == 0) texts_.texts[key] = text;
+        }
+        director()->reset();
+        AdManager::getInstance()->GetAdData()->Ad_Show_Ok = true;
+        StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e12;  // one scene all along
+        StartBattle();
+        eng::Label* tip = Hud().TipLabel();
+        ASSERT_NE(tip, nullptr);
+        const eng::Rect line = WorldBox(tip->getParent());
+        std::string shown = tip->getString();
+        ASSERT_EQ(shown, texts_.texts["tip1"]);
+        eng::Rect last = TextBox(tip);
+        EXPECT_GE(last.getMinX(), line.getMaxX()) << "comes in from the right";
+        // Twelve tips of at most 60 letters take well under four minutes.
+        int seams = 0;
+        for (int frame = 0; seams < 12 && frame < 4 * 60 * 60; ++frame) {
+            // A window stops the line with the battle: the player reads it at once.
+            while (game_->getChildByTag(GameHelper::kTagSelect) != nullptr) game_->CloseTuto(nullptr);
+            Step();
+            ASSERT_EQ(Hud().TipLabel(), tip);
+            const eng::Rect now = TextBox(tip);
+            EXPECT_TRUE(now.getMinY() >= line.getMinY() && now.getMaxY() <= line.getMaxY()) << tip->getString();
+            if (tip->getString() == shown) {
+                EXPECT_LE(now.getMinX(), last.getMinX()) << shown;
+            } else {
+                // A frame's step of slack either side.
+                EXPECT_LE(last.getMaxX(), line.getMinX() + 2.0f) << shown << " had not left";
+                EXPECT_GE(now.getMinX(), line.getMaxX() - 2.0f) << tip->getString() << " came in on the line";
+                shown = tip->getString();
+                ++seams;
+            }
+            for (const auto& child : tip->getParent()->getChildren()) {
+                auto* other = dynamic_cast<eng::Label*>(child.get());
+                if (other == nullptr || other == tip) continue;
+                EXPECT_EQ(Overlap(TextBox(other), now), 0) << other->getString();
+            }
+            last = now;
+        }
+        EXPECT_EQ(seams, 12);
+        EXPECT_EQ(shown, texts_.texts["tip1"]) << "round to the first";
+    }
 }
 
 TEST_F(HudTest, TipsCycleOneToElevenOrTwelveWithAds) {
