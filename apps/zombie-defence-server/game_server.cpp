@@ -20,7 +20,6 @@ namespace {
 
 // A form body is a few short fields; anything larger is refused unread.
 constexpr size_t kMaxRequestBytes = 16 * 1024;
-constexpr time_t kIoTimeoutSeconds = 5;
 constexpr int kMaxStallSeconds = 60;
 constexpr const char* kTimePath = "/GetServerTime.php";
 constexpr const char* kInsertPath = "/BraneInsertData.php";
@@ -185,24 +184,14 @@ bool GameServer::Allows(const std::string& origin) const {
 }
 
 bool GameServer::Bind(std::string* error) {
-    if (!settings_.certFile.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(settings_.certFile.c_str(), settings_.keyFile.c_str());
-        if (!tls->is_valid()) {
-            *error = "cannot use the certificate " + settings_.certFile + " with the key " + settings_.keyFile;
-            return false;
-        }
-        http_ = std::move(tls);
-    } else {
-        http_ = std::make_unique<httplib::Server>();
-    }
-    Install();
-    port_ = settings_.port == 0 ? http_->bind_to_any_port(settings_.listen)
-                                : (http_->bind_to_port(settings_.listen, settings_.port) ? settings_.port : -1);
-    if (port_ <= 0) {
-        *error = "cannot listen on " + settings_.listen + " port " + std::to_string(settings_.port);
+    http_ = MakeGuardedServer(settings_.limits, settings_.certFile, settings_.keyFile);
+    if (!http_->is_valid()) {
+        *error = "cannot use the certificate " + settings_.certFile + " with the key " + settings_.keyFile;
         return false;
     }
-    return true;
+    Install();
+    port_ = BindExclusive(*http_, settings_.listen, settings_.port, error);
+    return port_ > 0;
 }
 
 bool GameServer::Serve() { return http_->listen_after_bind(); }
@@ -214,10 +203,8 @@ void GameServer::Stop() {
 
 void GameServer::Install() {
     httplib::Server& http = *http_;
+    // Read and write timeouts are the connection guard's.
     http.set_payload_max_length(kMaxRequestBytes);
-    http.set_read_timeout(kIoTimeoutSeconds);
-    http.set_write_timeout(kIoTimeoutSeconds);
-    http.set_keep_alive_timeout(kIoTimeoutSeconds);
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // Probes come every few seconds: a change of health is logged instead.
         if (req.path == kHealthPath) return;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/zombie-defence-server/connection_guard.h"
 #include "apps/zombie-defence-server/server_store.h"
 
 namespace httplib {
@@ -35,6 +36,7 @@ struct ServerSettings {
     std::string replyFault;
     // Origins (as BrowserOrigin gives them) whose pages may read the replies.
     std::vector<std::string> allowedOrigins;
+    ConnectionLimits limits;
 };
 
 class GameServer {

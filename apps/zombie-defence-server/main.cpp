@@ -63,6 +63,13 @@ cli::OptionTable ServerOptions(Command* into) {
                    whole(0, 65535, &c.settings.port)),
         cli::Text("listen", "ADDR", "an address", "the address to serve on (default 127.0.0.1, loopback only)",
                   &c.settings.listen),
+        cli::Value("max-connections", "N", "a number from 1 to 100000",
+                   "the connections open at once, over which new ones are closed unread (default 1024)",
+                   whole(1, 100000, &c.settings.limits.total)),
+        cli::Value("max-connections-per-address", "N", "a number from 1 to 100000",
+                   "the connections open at once from one client address (default 64); behind a proxy, its own "
+                   "address counts for every player",
+                   whole(1, 100000, &c.settings.limits.perAddress)),
         cli::Text("cert", "FILE", "a file", "a PEM certificate: serve HTTPS (with --key)", &c.settings.certFile),
         cli::Text("key", "FILE", "a file", "the PEM private key of --cert", &c.settings.keyFile),
         {"gift", "USER GIFT", "a user and a gift",

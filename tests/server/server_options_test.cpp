@@ -38,6 +38,7 @@ TEST_F(ServerOptionsTest, AdminRunsTakeValuesAfterAnEqualsSignAndRefuseTheRestWi
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"--data-dir=", "--data-dir needs a folder"},
         {"'--data-dir=" + data + "' --port=65536", "--port needs a number from 0 to 65535"},
+        {"'--data-dir=" + data + "' --max-connections=0", "--max-connections needs a number from 1 to 100000"},
         {"'--data-dir=" + data + "' --gift=u1", "--gift needs a user and a gift"},
         {"'--data-dir=" + data + "' --users=all", "--users takes no value"},
         {"'--data-dir=" + data + "' --reply-fault=sometimes", "--reply-fault needs one of 500, stall, garbage, oversized"},
@@ -57,6 +58,29 @@ TEST_F(ServerOptionsTest, TheServerServesFromADataFolderGivenAfterAnEqualsSign) 
                                  dir_.path("log.txt"));
     EXPECT_GT(server.port(), 0);
     EXPECT_TRUE(fs::exists(data + "/server.db"));
+}
+
+TEST_F(ServerOptionsTest, ASecondServerOnAPortInUseStopsWithAReasonAndARestartBindsAtOnce) {
+    int port = 0;
+    {
+        zdtest::ServerProcess first(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("first")}, dir_.path("log.txt"));
+        ASSERT_GT(first.port(), 0);
+        port = first.port();
+        // The bound keeps a server that wrongly starts from holding up the test.
+        const zdtest::ProgramResult second = zdtest::RunProgram(
+            "timeout 10 " + std::string(ZD_SERVER_PROGRAM) + " --data-dir " + dir_.path("second") + " --port " +
+                std::to_string(port),
+            dir_.path("stderr.txt"));
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_NE(second.err.find("zombie-defence-server: port " + std::to_string(port) + " is already in use"),
+                  std::string::npos)
+            << second.err;
+        EXPECT_TRUE(second.out.empty()) << "no port printed";
+    }
+    // The port the first one served is free again at once, its closed connections lingering or not.
+    zdtest::ServerProcess again(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("first"), "--port", std::to_string(port)},
+                                dir_.path("log.txt"));
+    EXPECT_EQ(again.port(), port);
 }
 
 }  // namespace
