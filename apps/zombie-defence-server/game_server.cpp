@@ -25,14 +25,46 @@ constexpr const char* kTimePath = "/GetServerTime.php";
 constexpr const char* kInsertPath = "/BraneInsertData.php";
 constexpr const char* kHealthPath = "/health";
 
+// Strictly decimal: digits after an optional minus, nothing else (strtoll alone
+// takes "+1" and " 1" too).
 bool ParseWhole(const std::string& text, int64_t* out) {
-    if (text.empty() || text.size() > 20) return false;
+    const size_t sign = text.rfind('-', 0) == 0 ? 1 : 0;
+    if (text.size() <= sign || text.size() > 20 || text.find_first_not_of("0123456789", sign) != std::string::npos)
+        return false;
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0') return false;
     *out = value;
     return true;
+}
+
+// The library parses a form body only up to 8,192 bytes (a 413 above that); the
+// endpoints take kMaxRequestBytes, so the handler reads the body and parses it
+// as the library would.
+httplib::Server::HandlerWithContentReader WithForm(httplib::Server::Handler handler) {
+    return [handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+        httplib::Request form = req;
+        // A chunked body comes with no length for the library to refuse it by: it
+        // is read to its end (or the request deadline), as the library skips a
+        // body too long by its length, so that the connection may go on.
+        bool tooLong = false;
+        const bool read = req.is_multipart_form_data()
+                              ? content([](const httplib::MultipartFormData&) { return true; },
+                                        [](const char*, size_t) { return true; })
+                              : content([&](const char* data, size_t length) {
+                                    tooLong = tooLong || form.body.size() + length > kMaxRequestBytes;
+                                    if (!tooLong) form.body.append(data, length);
+                                    return true;
+                                });
+        if (!read || tooLong) {
+            res.status = tooLong ? 413 : res.status == -1 ? 400 : res.status;
+            return;
+        }
+        if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+            httplib::detail::parse_query_text(form.body, form.params);
+        handler(form, res);
+    };
 }
 
 void Reply(httplib::Response& res, int status, const std::string& json) {
@@ -255,7 +287,10 @@ void GameServer::Install() {
         res.set_content(healthy ? "ok\n" : "store unreachable\n", "text/plain");
     });
 
-    http.Post(kTimePath, [this](const httplib::Request& req, httplib::Response& res) {
+    const auto post = [&http](const char* path, httplib::Server::Handler handler) {
+        http.Post(path, WithForm(std::move(handler)));
+    };
+    post(kTimePath, [this](const httplib::Request& req, httplib::Response& res) {
         const std::string userId = req.get_param_value("userid");
         int64_t deviceTime = 0;
         if (!ValidUserId(userId)) return Refuse(req, res, "bad userid");
@@ -294,7 +329,7 @@ void GameServer::Install() {
                   (gift && ack ? ",\"gift_id\":" + std::to_string(offer->id) : "") + "}");
     });
 
-    http.Post(kInsertPath, [this](const httplib::Request& req, httplib::Response& res) {
+    post(kInsertPath, [this](const httplib::Request& req, httplib::Response& res) {
         PlayerProgress p;
         p.userId = req.get_param_value("userid");
         if (!ValidUserId(p.userId)) return Refuse(req, res, "bad userid");

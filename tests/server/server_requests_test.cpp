@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -19,6 +21,8 @@ class ServerRequestsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+        // A reply before the whole body is sent: a failed check, not a killed test.
+        signal(SIGPIPE, SIG_IGN);
     }
 
     eng::HttpResponse Post(const zdtest::ServerProcess& server, const std::string& path, const std::string& body) {
@@ -264,6 +268,78 @@ TEST_F(ServerRequestsTest, AnOriginThatNoBrowserSendsIsRefusedAtStart) {
         const zdtest::ProgramResult r = Admin("--data-dir " + dir_.path("data") + " --allow-origin " + value);
         EXPECT_EQ(r.exitCode, 2) << value;
         EXPECT_EQ(r.err.rfind("zombie-defence-server: --allow-origin", 0), 0u) << value << ": " << r.err;
+    }
+}
+
+TEST_F(ServerRequestsTest, ABodyOf16KiBIsReadAndOneByteMoreIsRefused) {
+    zdtest::ServerProcess server(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("data")}, dir_.path("log.txt"));
+    ASSERT_GT(server.port(), 0);
+    // A time check padded to `size` bytes.
+    const auto body = [](size_t size) {
+        std::string text = "userid=u1&app=brane&g_date=1700000005&pad=";
+        return text + std::string(size - text.size(), 'x');
+    };
+    struct Case {
+        size_t size;
+        bool chunked;  // sent without a length, which only reading it can bound
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {8192, false, 200}, {8193, false, 200}, {16384, false, 200}, {16385, false, 413},
+        {16384, true, 200},  {16385, true, 413}, {100000, true, 413},
+    };
+    for (const Case& c : cases) {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(10);
+        const std::string text = body(c.size);
+        const httplib::Result r =
+            c.chunked ? client.Post("/GetServerTime.php",
+                                    [&text](size_t offset, httplib::DataSink& sink) {
+                                        const size_t n = std::min<size_t>(4096, text.size() - offset);
+                                        sink.write(text.data() + offset, n);
+                                        if (offset + n == text.size()) sink.done();
+                                        return true;
+                                    },
+                                    "application/x-www-form-urlencoded")
+                      : client.Post("/GetServerTime.php", text, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r) << c.size << (c.chunked ? " chunked" : "");
+        EXPECT_EQ(r->status, c.status) << c.size << (c.chunked ? " chunked" : "");
+    }
+}
+
+TEST_F(ServerRequestsTest, EveryNumberFieldIsStrictlyDecimal) {
+    zdtest::ServerProcess server(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("data")}, dir_.path("log.txt"));
+    ASSERT_GT(server.port(), 0);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> endpoints = {
+        {"GetServerTime.php", {"userid=u1", "app=brane", "g_date=1700000005"}},
+        {"BraneInsertData.php", {"userid=u1", "stage=3", "level=2", "gem=10", "devil=1", "u_date=1700000005"}},
+    };
+    // As the form carries them: "+" is a space there, "%2B" a plus.
+    const std::vector<std::string> refused = {
+        "+1", "%2B1", "%201", "1%20", "%091", "1e3", "0x10", "1.5", "1,5", "", "-", "--1", "-+1", "1-",
+        "%EF%BC%91",             // a full-width digit
+        "9223372036854775808",   // one past the largest
+        "99999999999999999999",
+    };
+    const std::vector<std::string> taken = {"0", "-5", "007", "9223372036854775807", "-9223372036854775808"};
+    for (const auto& [path, fields] : endpoints) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const std::string name = fields[i].substr(0, fields[i].find('='));
+            if (name == "userid" || name == "app") continue;
+            const auto with = [&](const std::string& value) {
+                std::string body;
+                for (size_t j = 0; j < fields.size(); ++j)
+                    body += (j ? "&" : "") + (j == i ? name + "=" + value : fields[j]);
+                return Post(server, path, body);
+            };
+            for (const std::string& value : refused) {
+                const eng::HttpResponse r = with(value);
+                EXPECT_EQ(r.status, 400) << path << " " << name << "=" << value;
+                EXPECT_EQ(r.body, "{\"error\":\"bad " + name + "\"}") << path << " " << name << "=" << value;
+            }
+            for (const std::string& value : taken)
+                EXPECT_EQ(with(value).status, 200) << path << " " << name << "=" << value;
+        }
     }
 }
 
