@@ -1,6 +1,7 @@
 // zombie-defence-server: the reference game server. Not the studio's
 // production server: it shows what the game expects and lets it be tested.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     if (dataDir.empty() && postgres.empty()) return usage("--data-dir or --postgres is required");
     if (settings.certFile.empty() != settings.keyFile.empty()) return usage("--cert and --key go together");
 
+    // The store is the players' alone: a folder made here is 700, the files in it 600.
+    umask(077);
     std::string error;
     std::unique_ptr<ServerStore> store;
     if (!postgres.empty()) {

@@ -1,6 +1,7 @@
 // The server's command line, run as the program: the shared option table's
 // conventions hold for it as for the game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -81,6 +82,35 @@ TEST_F(ServerOptionsTest, ASecondServerOnAPortInUseStopsWithAReasonAndARestartBi
     zdtest::ServerProcess again(ZD_SERVER_PROGRAM, {"--data-dir", dir_.path("first"), "--port", std::to_string(port)},
                                 dir_.path("log.txt"));
     EXPECT_EQ(again.port(), port);
+}
+
+TEST_F(ServerOptionsTest, TheDataFolderAndTheStoreAreReadableByTheirOwnerAlone) {
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    fs::create_directories(dir_.path("shared"));
+    fs::permissions(dir_.path("shared"), fs::perms(0750));
+    struct Case {
+        std::string folder;
+        int folderMode;
+    };
+    const std::vector<Case> cases = {
+        {dir_.path("made/deeper"), 0700},
+        {dir_.path("shared"), 0750},  // an existing folder keeps the mode its owner gave it
+    };
+    for (const Case& c : cases) {
+        {
+            zdtest::ServerProcess server(ZD_SERVER_PROGRAM, {"--data-dir", c.folder}, dir_.path("log.txt"));
+            ASSERT_GT(server.port(), 0);
+            EXPECT_EQ(mode(c.folder), c.folderMode) << c.folder;
+            // The journal files are there while it serves.
+            for (const char* file : {"/server.db", "/server.db-wal", "/server.db-shm"})
+                EXPECT_EQ(mode(c.folder + file), 0600) << c.folder << file;
+        }
+        EXPECT_EQ(Run("--data-dir " + c.folder + " --gift u1 Gem_5").exitCode, 0);
+        EXPECT_EQ(mode(c.folder + "/server.db"), 0600) << c.folder;
+    }
 }
 
 }  // namespace
