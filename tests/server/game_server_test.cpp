@@ -187,6 +187,40 @@ TEST_P(GameServerTest, TheTimeReplyAnchorsTheClockAndEachGiftArrivesOnceEvenAcro
     }
 }
 
+// A store brought back from before the game acknowledged a gift (a backup, a
+// failover) offers it again, with its id: the game has it already and takes it
+// once, and goes on to the gifts after it.
+TEST_P(GameServerTest, AGiftOfferedAgainByAStoreFromBeforeItsAcknowledgementIsNotGrantedTwice) {
+    StartServer();
+    Launch("game", 9);
+    Records before = Launch("game", 3);
+    const std::string id = Field(before, "H_D", "strUserId");
+    const std::string user = id.substr(1, id.size() - 2);
+    ASSERT_EQ(Admin("--gift " + user + " Gem_50").exitCode, 0);
+    Records after = Launch("game", 3);
+    EXPECT_EQ(Number(after, "T_D", "nGem") - Number(before, "T_D", "nGem"), 50);
+    EXPECT_EQ(Field(after, "H_D", "arGiftIds"), "[\"1\"]");
+
+    // The same store as it was before the acknowledgement: gift 1 waiting again.
+    server_->Stop(SIGKILL);
+    if (GetParam().postgres) {
+        conninfo_ = cluster_->NewDatabase("zd_restored");
+        ASSERT_FALSE(conninfo_.empty());
+    } else {
+        fs::remove_all(path("server"));
+    }
+    ASSERT_EQ(Admin("--gift " + user + " Gem_50").exitCode, 0);
+    ASSERT_EQ(Admin("--gift " + user + " Gem_7").exitCode, 0);
+    StartServer();
+    before = after;
+    for (int gems : {0, 7, 0}) {
+        after = Launch("game", 3);
+        EXPECT_EQ(Number(after, "T_D", "nGem") - Number(before, "T_D", "nGem"), gems);
+        before = after;
+    }
+    EXPECT_EQ(Field(after, "H_D", "arGiftIds"), "[\"1\",\"2\"]");
+}
+
 // Records with this install's random games-service id left out.
 Records WithoutPlayerId(Records records) {
     cJSON* root = cJSON_Parse(records["H_D"].c_str());
