@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git help2man
   clang libclang-rt-14-dev
   libsqlite3-dev libcjson-dev libcurl4-openssl-dev libfreetype-dev
-  libcpp-httplib-dev libssl-dev openssl libpq-dev postgresql
+  libcpp-httplib-dev libssl-dev openssl libpq-dev postgresql haproxy
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcairo2-dev fonts-noto-core fonts-nanum fonts-material-design-icons-iconfont
