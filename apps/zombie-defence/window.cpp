@@ -1,5 +1,7 @@
 #include "apps/zombie-defence/window.h"
 
+#include "apps/zombie-defence/play_report.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -221,7 +223,7 @@ bool PlayerWindow::RunFor(double seconds) {
         pending_ = std::min(pending_ + seconds * speed, kMaxCatchUpSeconds * std::max(1.0, speed));
         // A hair of tolerance so 1/60 s of real time is exactly one frame.
         const Script::Shooter shoot = [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); };
-        while (pending_ >= GameSession::kFrameSeconds - 1e-9) {
+        while (pending_ >= GameSession::kFrameSeconds - 1e-9 && !RanItsSeconds()) {
             if (!script_.RunDue(session_->gameTime(), session_.get(), shoot)) screenshotsOk_ = false;
             // The autoplayer keeps its hands off while the mouse is down.
             if (autoplay_ && !touching_) autoplay_->BeforeFrame(session_.get());
@@ -229,8 +231,17 @@ bool PlayerWindow::RunFor(double seconds) {
             // Only the frame that is shown is drawn: drawing every frame of a
             // catch-up made a slow screen slower still.
             session_->stepFrame(pending_ < GameSession::kFrameSeconds - 1e-9);
+            if (afterFrame_) afterFrame_(*session_);
         }
         pending_ = std::max(0.0, pending_);
+    }
+    if (RanItsSeconds()) {
+        // The script's lines at the last moment run, as a headless run's do.
+        if (!script_.RunDue(session_->gameTime(), session_.get(),
+                            [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); }))
+            screenshotsOk_ = false;
+        Close();
+        return false;
     }
     if (placeMoved_ && (placeStillFor_ += seconds) >= kPlaceSettleSeconds) SavePlace();
     renderer_->present();
@@ -455,6 +466,10 @@ void PlayerWindow::DesignToWindow(const eng::Vec2& design, int* x, int* y) const
     *y = static_cast<int>(std::lround(py * wh / std::max(1, ph)));
 }
 
+bool PlayerWindow::RanItsSeconds() const {
+    return options_.seconds > 0 && session_ && session_->gameTime() >= options_.seconds - GameSession::kFrameSeconds / 2;
+}
+
 void PlayerWindow::Close() {
     if (closed_) return;
     closed_ = true;
@@ -467,9 +482,15 @@ int RunWindow(const Options& options) {
     if (!options.screenshotPath.empty()) return RunScreenshot(options);
     Script script;
     if (!LoadScriptOrSay(options, &script)) return 2;
+    std::string error;
+    PlayReport report;
+    if (!options.reportPath.empty() && !report.Open(options.reportPath, &error)) {
+        std::fprintf(stderr, "zombie-defence: %s\n", error.c_str());
+        return 2;
+    }
     PlayerWindow window(options);
     window.SetScript(std::move(script));
-    std::string error;
+    window.SetAfterFrame([&report](const GameSession& session) { report.AfterFrame(session); });
     int rc = window.Open(&error);
     if (rc != 0) {
         std::fprintf(stderr, "zombie-defence: %s%s\n", error.c_str(),
@@ -489,6 +510,7 @@ int RunWindow(const Options& options) {
             SDL_Delay(static_cast<Uint32>((GameSession::kFrameSeconds - spent) * 1000.0 * 0.9));
         }
     }
+    report.Close(window.Session());
     PrintEndOfRun(window.Session());
     return ExitCodeAfterLastSave(window.Session(), window.ScreenshotsOk() ? 0 : 1);
 }

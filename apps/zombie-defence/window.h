@@ -4,6 +4,7 @@
 // scroll the open list, F11 = full screen, closing = going to the background and
 // quitting), and off-screen screenshots that need no display. The window's size
 // and place (and full screen) are kept in the data folder between runs.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ public:
     int Open(std::string* error);
     // Timed input, run by game time before each frame.
     void SetScript(Script script) { script_ = std::move(script); }
+    // Called after every game frame the window steps (the balance report).
+    void SetAfterFrame(std::function<void(const GameSession&)> afterFrame) { afterFrame_ = std::move(afterFrame); }
     // False once a screenshot of the script could not be written.
     bool ScreenshotsOk() const { return screenshotsOk_; }
 
@@ -88,6 +91,8 @@ private:
     void NotePlace();
     void SavePlace();
     void Close();
+    // The run was given --seconds, and that much game time has been played.
+    bool RanItsSeconds() const;
 
     Options options_;
     Script script_;
@@ -102,6 +107,7 @@ private:
     bool touching_ = false;
     bool minimized_ = false;
     double pending_ = 0.0;  // game time not yet stepped
+    std::function<void(const GameSession&)> afterFrame_;
     int lastWidth_ = 0;     // the window size KeepAspect last settled on
     int lastHeight_ = 0;
     std::string placePath_;  // empty: the place is not kept (the page, a failed start)

@@ -190,3 +190,38 @@ TEST_F(WindowProgramTest, AScriptThatIsNoReadableFileIsRefusedBeforeAnythingRuns
 }
 
 }  // namespace
+
+namespace {
+
+// --seconds and --report work in the window as in a headless run: the window
+// ends by itself after that much game time, with the report's rows and the
+// summary the headless run of the same seed prints.
+TEST_F(WindowProgramTest, TheWindowPlaysItsSecondsAndWritesItsReport) {
+    const std::string run = " --seconds 3 --seed 2 --clock 1700000000 --summary --report ";
+    const zdtest::ProgramResult headless = zdtest::RunProgram(
+        std::string(ZD_PROGRAM) + " --headless --data-dir " + root_ + "/headless" + run + root_ + "/headless.csv",
+        root_ + "/err.txt");
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+
+    const std::string out = root_ + "/out.txt", err = root_ + "/window-err.txt";
+    const std::vector<std::string> args = {"--speed", "8", "--data-dir", root_ + "/window", "--seconds", "3",
+                                           "--seed", "2", "--clock", "1700000000", "--summary",
+                                           "--report", root_ + "/window.csv"};
+    const pid_t pid = zdtest::SpawnProgram(ZD_PROGRAM, args, out, err, kOffscreen);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline)
+        usleep(50 * 1000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the window did not end after its --seconds";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zdtest::ReadText(err);
+    EXPECT_EQ(zdtest::SplitLines(zdtest::ReadText(out)), headless.out);
+    EXPECT_EQ(zdtest::ReadText(root_ + "/window.csv"), zdtest::ReadText(root_ + "/headless.csv"));
+}
+
+}  // namespace
