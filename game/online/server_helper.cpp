@@ -134,7 +134,8 @@ void ServerHelper::ControllServerData(const std::string& kind, long status, cons
         ApplyServerTime(body);
         return;
     }
-    eng::log("ServerHelper: CHK_TIME failed (status %ld); running on device time", status);
+    if (status == 0) eng::log("ServerHelper: no time from the server (no reply); the timers run on the device clock");
+    else eng::log("ServerHelper: no time from the server (HTTP status %ld); the timers run on the device clock", status);
     GameHelper::getInstance()->bServerReached = false;
     CoolTimeManager::getInstance()->AdjustCoolTime();
 }
@@ -144,7 +145,7 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
     eng::RefPtr<Dictionary> reply = DictionaryFromJson(body);
     CoolTimeManager* coolTime = CoolTimeManager::getInstance();
     if (!reply) {
-        eng::log("ServerHelper: CHK_TIME reply is not a JSON object (%zu bytes); running on device time", body.size());
+        eng::log("ServerHelper: the server's time reply is not a JSON object (%zu bytes); the timers run on the device clock", body.size());
         GameHelper::getInstance()->bServerReached = false;
         coolTime->AdjustCoolTime();
         return;
@@ -163,7 +164,7 @@ void ServerHelper::ApplyServerTime(const std::string& body) {
         std::trunc(currentTime && currentTime->is(DicValue::Kind::Number) ? currentTime->doubleValue() : 0);
     if (!(seconds > 0) || !eng::Clock::InRange(seconds)) {
         // Without the server's clock the reply cannot anchor anything.
-        eng::log("ServerHelper: CHK_TIME reply has no time a clock shows; running on device time");
+        eng::log("ServerHelper: the server's time reply holds no time a clock shows; the timers run on the device clock");
         coolTime->AdjustCoolTime();
     } else {
         const int64_t serverTime = static_cast<int64_t>(seconds);
