@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/core/label.h"
 #include "engine/core/picture_registry.h"
 #include "game/common/kestu_common.h"
 #include "host/test_host.h"
@@ -64,6 +65,47 @@ TEST(LabelSystemOrTTFTest, FallsBackToThePlatformFontOfTheSameName) {
     EXPECT_EQ(fallback->getDimensions().width, 120);
     EXPECT_EQ(fallback->getHorizontalAlignment(), eng::TextHAlignment::CENTER);
     EXPECT_EQ(fallback->getVerticalAlignment(), eng::TextVAlignment::BOTTOM);
+}
+
+// A boxed label steps down a point at a time just until its lines fit the
+// box's height, never below the smallest size it is given; an unboxed one stays.
+TEST(FitLabelToBoxTest, StepsDownUntilTheLinesFitButNotBelowTheSmallest) {
+    const std::string longer = "Opens the fifth monster and gives seven hundred gems to the player";
+    struct Case {
+        const char* name;
+        std::string text;
+        float boxHeight;
+        bool shrinks;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"fits as it is", "Go", 30, false, true},
+        {"two lines a point too tall", longer, 30, true, true},
+        {"too long for any size it may take", longer + " " + longer + " " + longer, 30, true, false},
+        {"a box without a height grows instead", longer, 0, false, true},
+    };
+    constexpr float kSmallest = 10;
+    const auto needed = [](const eng::Label& l) {
+        const size_t n = l.getLines().size();
+        return n * l.getLineHeight() + (n - 1) * l.getLineSpacing();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = KestuCommon::LabelSystemOrTTF(c.text, "NotoSans-Bold.ttf", 12, eng::Size(235, c.boxHeight),
+                                                   eng::TextHAlignment::LEFT, eng::TextVAlignment::CENTER);
+        ASSERT_TRUE(label);
+        KestuCommon::FitLabelToBox(label.get(), kSmallest);
+        const float size = label->getFontSize();
+        EXPECT_EQ(size < 12, c.shrinks) << size;
+        EXPECT_EQ(c.boxHeight <= 0 || needed(*label) <= c.boxHeight, c.fits) << size;
+        if (!c.fits) {
+            EXPECT_FLOAT_EQ(size, kSmallest);
+        }
+        if (c.shrinks && c.fits) {
+            label->setFontSize(size + 1);
+            EXPECT_GT(needed(*label), c.boxHeight) << "a point more would not have fitted";
+        }
+    }
 }
 
 TEST(GetSpriteTest, MissingPicturesShowBlankAndNeverNull) {
