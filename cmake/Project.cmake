@@ -29,6 +29,16 @@ if(ZD_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build: libFuzzer sees the edges of the code a target calls, not just
+# the harness's own. Every program links the coverage hooks, so it needs clang.
+if(ZD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZD_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # zd_library(NAME DIR <folder> [DEPS ...]): a static library of every .cpp in a folder.
 function(zd_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
