@@ -226,11 +226,21 @@ bool GameServer::Bind(std::string* error) {
     return port_ > 0;
 }
 
-bool GameServer::Serve() { return http_->listen_after_bind(); }
+bool GameServer::Serve() {
+    serving_ = true;
+    // A stop that came before the library listens would be lost: it only stops a running server.
+    const bool served = stopping_ || http_->listen_after_bind();
+    serving_ = false;
+    return served || stopping_;
+}
 
 void GameServer::Stop() {
     stopping_ = true;
-    if (http_) http_->stop();
+    if (!http_) return;
+    // Serve may be between its check and the library's start: wait for either (at most 5 s).
+    for (int i = 0; i < 5000 && serving_ && !http_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http_->stop();
 }
 
 void GameServer::Install() {

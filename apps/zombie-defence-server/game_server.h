@@ -62,6 +62,7 @@ private:
     std::unique_ptr<httplib::Server> http_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> serving_{false};
     std::atomic<bool> healthy_{true};  // as the last health probe found the store
 };
 
