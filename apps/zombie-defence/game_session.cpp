@@ -132,7 +132,9 @@ bool GameSession::openStore(std::string* error) {
     if (storeOpen_) return true;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
+    // Owner only: the store holds the player's ids. A folder that was there keeps its mode.
+    if (std::filesystem::create_directories(dataDir_, ec))
+        std::filesystem::permissions(dataDir_, std::filesystem::perms::owner_all, ec);
     if (ec || !std::filesystem::is_directory(dataDir_))
         return fail("cannot create the data folder " + dataDir_ + (ec ? ": " + ec.message() : ""));
     if (!eng::SettingsStore::instance().openRecovering(dataDir_ + "/settings.db"))

@@ -33,6 +33,7 @@ struct Options {
     bool summary = false;           // at exit, one line of what happened
     std::string screenshotPath;     // window: save a screenshot here
     std::string exportSavePath;     // write the save file here, then exit
+    bool force = false;             // --export-save may replace an existing file
     std::string importSavePath;     // read the save file into the store, then exit
     double speed = 1.0;             // window: game-time multiplier
     bool fullscreen = false;        // window: start full screen (F11 toggles)

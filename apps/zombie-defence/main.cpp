@@ -1,4 +1,6 @@
 // zombie-defence: the desktop player, or with --headless the headless runner.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -52,6 +54,10 @@ int FallBackToHeadless(Options options, const std::string& whyNoPixels) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the game makes is its player's alone: the store and its side files
+    // (SQLite gives them the mode the umask leaves), the host's files, the copies
+    // kept aside, an exported save.
+    umask(077);
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error)) {
@@ -76,6 +82,10 @@ int main(int argc, char** argv) {
     }
     if (!options.exportSavePath.empty() && !options.importSavePath.empty()) {
         std::cerr << "zombie-defence: --export-save and --import-save cannot be used together\n";
+        return 2;
+    }
+    if (options.force && options.exportSavePath.empty()) {
+        std::cerr << "zombie-defence: --force is for --export-save\n";
         return 2;
     }
     if (!options.exportSavePath.empty()) return RunExportSave(options);

@@ -174,7 +174,7 @@ cli::OptionTable GameOptions(Options* into) {
     };
     cli::Program program;
     program.name = "zombie-defence";
-    program.usage = {"[--headless] [OPTION]...", "--export-save=FILE [--data-dir=DIR]",
+    program.usage = {"[--headless] [OPTION]...", "--export-save=FILE [--force] [--data-dir=DIR]",
                      "--import-save=FILE [--data-dir=DIR]"};
     program.description =
         "An idle zombie-defence game: a swordsman and a magician hold the summoner's magic circle against waves of "
@@ -261,6 +261,7 @@ cli::OptionTable GameOptions(Options* into) {
                    }),
         cli::Text("export-save", "FILE", "a file name", "write every record to FILE (a text file), then exit",
                   &o.exportSavePath),
+        cli::Flag("force", "with --export-save: replace an existing file", &o.force),
         cli::Text("import-save", "FILE", "a file name",
                   "check FILE whole and make it the store (the old one kept aside as "
                   "settings.db.before-import-TIME), then exit",

@@ -1,5 +1,7 @@
 #include "apps/zombie-defence/save_transfer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "engine/core/file_utils.h"
@@ -25,8 +27,11 @@ int RunExportSave(const Options& options) {
     }
     std::string text;
     if (!ExportSaveText(&text, &error)) return Refuse("cannot export: " + error);
-    if (!eng::writeFileAtomic(options.exportSavePath, text, &error))
+    const eng::Existing existing = options.force ? eng::Existing::kReplace : eng::Existing::kRefuse;
+    if (!eng::writeRegularFile(options.exportSavePath, text, existing, &error)) {
+        if (!options.force && error == std::strerror(EEXIST)) error += " (--force replaces it)";
         return Refuse("cannot write " + options.exportSavePath + ": " + error);
+    }
     std::cout << "saved game exported to " << options.exportSavePath << "\n";
     return 0;
 }
@@ -34,7 +39,7 @@ int RunExportSave(const Options& options) {
 int RunImportSave(const Options& options) {
     std::string text;
     std::string error;
-    if (!eng::readFile(options.importSavePath, &text, &error))
+    if (!eng::readRegularFile(options.importSavePath, &text, &error))
         return Refuse("cannot read " + options.importSavePath + ": " + error);
     // The whole file is checked before the store is even opened.
     if (!CheckSaveText(text, &error)) return Refuse(options.importSavePath + " is refused: " + error);

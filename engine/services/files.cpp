@@ -1,9 +1,11 @@
 #include "engine/services/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -25,14 +27,34 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-// writeFileAtomic's work; false with the reason in *why.
-bool writeWhole(const std::string& path, const std::string& data, std::string* why) {
+// Why a file of this mode is no regular file ("" when it is one).
+std::string notRegular(mode_t mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISLNK(mode)) return "Is a symbolic link";
+    if (S_ISFIFO(mode)) return "Is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
+    if (S_ISSOCK(mode)) return "Is a socket";
+    return "Not a regular file";
+}
+
+// rename() that fails with EEXIST rather than replace what took the name.
+int renameNoReplace(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    // A file system without renameat2's flag: link() refuses a taken name too.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
+}
+
+// The write of both writers: a new file beside path (a name of its own, owner
+// only), synced and renamed into place; replace false keeps whatever took the
+// name meanwhile. False with the reason in *why, path then untouched.
+bool writeWhole(const std::string& path, const std::string& data, bool replace, std::string* why) {
     std::error_code ec;
-    // Else the temporary file would land beside the folder before the rename fails.
-    if (std::filesystem::is_directory(path, ec)) {
-        *why = std::strerror(EISDIR);
-        return false;
-    }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ec);
@@ -41,8 +63,14 @@ bool writeWhole(const std::string& path, const std::string& data, std::string* w
             return false;
         }
     }
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // O_EXCL: a name someone else made (a link planted there) is never written through.
+    std::string temp;
+    int fd = -1;
+    for (int n = 0; fd < 0 && n < 100; ++n) {
+        temp = path + ".tmp." + std::to_string(::getpid()) + (n > 0 ? "-" + std::to_string(n) : "");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         *why = std::strerror(errno);
         return false;
@@ -50,7 +78,7 @@ bool writeWhole(const std::string& path, const std::string& data, std::string* w
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     int error = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && (replace ? ::rename(temp.c_str(), path.c_str()) : renameNoReplace(temp.c_str(), path.c_str())) != 0) {
         error = errno;
         ok = false;
     }
@@ -68,6 +96,36 @@ bool writeWhole(const std::string& path, const std::string& data, std::string* w
     return true;
 }
 
+// The failure of a writer: handed back, or logged when error is null.
+bool failedToWrite(const std::string& path, const std::string& why, std::string* error) {
+    if (error != nullptr) {
+        *error = why;
+    } else {
+        logError("cannot write %s: %s", path.c_str(), why.c_str());
+    }
+    return false;
+}
+
+// Reads what fd holds to its end, then closes it; false with the reason in *why.
+bool readAll(int fd, std::string* data, std::string* why) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    *data = std::move(text);
+    return true;
+}
+
 }  // namespace
 
 bool ensureFolderFor(const std::string& path) {
@@ -80,40 +138,53 @@ bool ensureFolderFor(const std::string& path) {
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+    std::error_code ec;
+    // Else the temporary file would land beside the folder before the rename fails.
+    if (std::filesystem::is_directory(path, ec)) return failedToWrite(path, std::strerror(EISDIR), error);
     std::string why;
-    if (writeWhole(path, data, &why)) return true;
-    if (error != nullptr) {
-        *error = why;
-    } else {
-        logError("cannot write %s: %s", path.c_str(), why.c_str());
+    return writeWhole(path, data, true, &why) || failedToWrite(path, why, error);
+}
+
+bool writeRegularFile(const std::string& path, const std::string& data, Existing existing, std::string* error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (const std::string why = notRegular(st.st_mode); !why.empty()) return failedToWrite(path, why, error);
+        if (existing == Existing::kRefuse) return failedToWrite(path, std::strerror(EEXIST), error);
+    } else if (errno != ENOENT) {
+        return failedToWrite(path, std::strerror(errno), error);
     }
-    return false;
+    std::string why;
+    return writeWhole(path, data, existing == Existing::kReplace, &why) || failedToWrite(path, why, error);
 }
 
 bool readFile(const std::string& path, std::string* data, std::string* error) {
-    auto fail = [error](int code) {
-        if (error != nullptr) *error = std::strerror(code);
+    std::string why;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A folder opens too; reading it is what fails (EISDIR).
+    if (fd >= 0 && readAll(fd, data, &why)) return true;
+    if (error != nullptr) *error = fd < 0 ? std::strerror(errno) : why;
+    return false;
+}
+
+bool readRegularFile(const std::string& path, std::string* data, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error != nullptr) *error = why;
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    // A folder opens too; reading it is what fails (EISDIR).
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int code = errno;
-            ::close(fd);
-            return fail(code);
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
+    // Looked at before opening: opening a FIFO waits for a writer, a device may act.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (const std::string why = notRegular(st.st_mode); !why.empty()) return fail(why);
+    // O_NONBLOCK: what replaced it since cannot make the open wait either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string why = S_ISREG(st.st_mode) ? std::strerror(errno) : notRegular(st.st_mode);
+        ::close(fd);
+        return fail(why);
     }
-    ::close(fd);
-    *data = std::move(text);
-    return true;
+    std::string why;
+    return readAll(fd, data, &why) || fail(why);
 }
 
 std::string unusedStampedName(const std::string& base, const std::vector<std::string>& suffixes) {
