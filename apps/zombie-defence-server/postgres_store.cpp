@@ -3,7 +3,9 @@
 #include <poll.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "apps/zombie-defence-server/server_store.h"
 
@@ -81,19 +83,85 @@ bool AnswersQuickly(PGconn* db) {
     return answered;
 }
 
+// The store's connections: a request takes one for its statement, so requests
+// of one server run side by side, as many as there are connections.
+class ConnectionPool {
+public:
+    static constexpr size_t kSize = 8;
+    // A request waits this long for a connection before it fails (well within its 5 s).
+    static constexpr auto kWait = std::chrono::seconds(3);
+
+    ConnectionPool(PGconn* first, std::string conninfo) : conninfo_(std::move(conninfo)) { idle_.push_back(first); }
+    ~ConnectionPool() {
+        for (PGconn* db : idle_) PQfinish(db);
+    }
+
+    class Lease {
+    public:
+        Lease(ConnectionPool* pool, PGconn* db) : pool_(pool), db_(db) {}
+        Lease(Lease&& other) noexcept : pool_(other.pool_), db_(std::exchange(other.db_, nullptr)) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() {
+            if (db_ != nullptr) pool_->give(db_);
+        }
+        PGconn* get() const { return db_; }
+        explicit operator bool() const { return db_ != nullptr; }
+
+    private:
+        ConnectionPool* pool_;
+        PGconn* db_;
+    };
+
+    // An idle connection, a new one while fewer than kSize are open, else the
+    // first one given back; none when none comes in time or none can be opened.
+    Lease take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!wake_.wait_for(lock, kWait, [this] { return !idle_.empty() || open_ < kSize; })) return {this, nullptr};
+        if (!idle_.empty()) {
+            PGconn* db = idle_.back();
+            idle_.pop_back();
+            return {this, db};
+        }
+        ++open_;
+        lock.unlock();
+        PGconn* db = PQconnectdb(conninfo_.c_str());
+        if (PQstatus(db) != CONNECTION_OK) {
+            PQfinish(db);
+            std::lock_guard<std::mutex> relock(mutex_);
+            --open_;
+            wake_.notify_one();
+            return {this, nullptr};
+        }
+        PQsetNoticeProcessor(db, IgnoreNotice, nullptr);
+        return {this, db};
+    }
+
+private:
+    void give(PGconn* db) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        idle_.push_back(db);
+        wake_.notify_one();
+    }
+
+    const std::string conninfo_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<PGconn*> idle_;
+    size_t open_ = 1;
+};
+
 class PostgresStore : public ServerStore {
 public:
-    PostgresStore(PGconn* db, std::string conninfo) : db_(db), conninfo_(std::move(conninfo)) {}
-    ~PostgresStore() override {
-        PQfinish(probe_);
-        PQfinish(db_);
-    }
+    PostgresStore(PGconn* db, std::string conninfo) : pool_(db, conninfo), conninfo_(std::move(conninfo)) {}
+    ~PostgresStore() override { PQfinish(probe_); }
 
     std::optional<GiftOffer> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now,
                                        std::optional<int64_t> ack) override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        ConnectionPool::Lease db = pool_.take();
+        if (!db) return std::nullopt;
         // FOR UPDATE: two servers on one database hand out one gift at a time.
-        Result next = query(ack ? kOfferGift : kDeliverGift,
+        Result next = query(db, ack ? kOfferGift : kDeliverGift,
                             {userId, std::to_string(deviceTime), std::to_string(now), std::to_string(ack.value_or(0))});
         if (PQresultStatus(next.get()) != PGRES_TUPLES_OK) return std::nullopt;
         GiftOffer offer;
@@ -102,9 +170,9 @@ public:
     }
 
     bool SaveProgress(const PlayerProgress& p, int64_t now, std::optional<int64_t> ack) override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        ConnectionPool::Lease db = pool_.take();
         // The user's row first, as in a time check.
-        return run("WITH seen AS ("
+        return db && run(db, "WITH seen AS ("
                    " INSERT INTO users (userid, stage, level, gem, devil, u_date, first_seen, last_seen)"
                    " VALUES ($1, $2, $3, $4, $5, $6, $7, $7) ON CONFLICT (userid) DO UPDATE SET"
                    " stage = excluded.stage, level = excluded.level, gem = excluded.gem, devil = excluded.devil,"
@@ -117,14 +185,15 @@ public:
     }
 
     bool QueueGift(const std::string& userId, const std::string& gift, int64_t now) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return run("INSERT INTO gifts (userid, gift, queued_at) VALUES ($1, $2, $3)",
+        ConnectionPool::Lease db = pool_.take();
+        return db && run(db, "INSERT INTO gifts (userid, gift, queued_at) VALUES ($1, $2, $3)",
                    {userId, gift, std::to_string(now)});
     }
 
     std::optional<std::vector<PlayerProgress>> Users() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Result rows = query("SELECT userid, stage, level, gem, devil, u_date FROM users ORDER BY userid", {});
+        ConnectionPool::Lease db = pool_.take();
+        if (!db) return std::nullopt;
+        Result rows = query(db, "SELECT userid, stage, level, gem, devil, u_date FROM users ORDER BY userid", {});
         if (PQresultStatus(rows.get()) != PGRES_TUPLES_OK) return std::nullopt;
         std::vector<PlayerProgress> list;
         auto number = [&](int row, int column) { return std::stoll(PQgetvalue(rows.get(), row, column)); };
@@ -136,8 +205,9 @@ public:
     }
 
     std::optional<GiftTally> Gifts(const std::string& userId) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Result tally = query("SELECT count(*), count(*) FILTER (WHERE offered_at IS NOT NULL AND delivered_at IS NULL),"
+        ConnectionPool::Lease db = pool_.take();
+        if (!db) return std::nullopt;
+        Result tally = query(db, "SELECT count(*), count(*) FILTER (WHERE offered_at IS NOT NULL AND delivered_at IS NULL),"
                              " count(*) FILTER (WHERE acked_at IS NOT NULL),"
                              " count(*) FILTER (WHERE delivered_at IS NOT NULL AND acked_at IS NULL)"
                              " FROM gifts WHERE $1 = '' OR userid = $1",
@@ -161,23 +231,22 @@ public:
 
 private:
     // Every value travels as a bound text parameter, never inside the SQL.
-    Result query(const char* sql, const std::vector<std::string>& values) {
+    static Result query(const ConnectionPool::Lease& db, const char* sql, const std::vector<std::string>& values) {
         // A dropped connection is opened again once before the statement.
-        if (PQstatus(db_) != CONNECTION_OK) PQreset(db_);
+        if (PQstatus(db.get()) != CONNECTION_OK) PQreset(db.get());
         std::vector<const char*> params;
         for (const std::string& v : values) params.push_back(v.c_str());
-        return Result(PQexecParams(db_, sql, static_cast<int>(params.size()), nullptr, params.data(), nullptr,
+        return Result(PQexecParams(db.get(), sql, static_cast<int>(params.size()), nullptr, params.data(), nullptr,
                                    nullptr, 0),
                       &PQclear);
     }
-    bool run(const char* sql, const std::vector<std::string>& values) {
-        Result result = query(sql, values);
+    static bool run(const ConnectionPool::Lease& db, const char* sql, const std::vector<std::string>& values) {
+        Result result = query(db, sql, values);
         return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
     }
 
-    PGconn* db_;
-    std::mutex mutex_;
-    // The health probe's own connection, so that it never waits for mutex_.
+    ConnectionPool pool_;
+    // The health probe's own connection, so that it never waits for the pool.
     const std::string conninfo_;
     std::timed_mutex probeMutex_;
     PGconn* probe_ = nullptr;
