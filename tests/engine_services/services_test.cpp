@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
@@ -209,6 +210,29 @@ TEST(Files, AtomicWriteReplacesWholeFilesAndCreatesFolders) {
         EXPECT_EQ(why, c.reason);
         EXPECT_TRUE(quiet.lines.empty());
     }
+}
+
+// A link planted at the name the temporary file would take is never written
+// through: the temporary file is always one the writer made.
+TEST(Files, TheTemporaryFileIsAlwaysANewOne) {
+    zdtest::TempDir dir;
+    const std::string victim = dir.path("victim.txt");
+    std::ofstream(victim) << "someone else's";
+    const std::string path = dir.path("slot.txt");
+    ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp." + std::to_string(::getpid())).c_str()), 0);
+    ASSERT_TRUE(eng::writeFileAtomic(path, "mine"));
+    const std::string next = dir.path("export.txt");
+    ASSERT_EQ(::symlink(victim.c_str(), (next + ".tmp." + std::to_string(::getpid())).c_str()), 0);
+    ASSERT_TRUE(eng::writeRegularFile(next, "exported", eng::Existing::kRefuse));
+    std::string data;
+    ASSERT_TRUE(eng::readFile(victim, &data));
+    EXPECT_EQ(data, "someone else's");
+    ASSERT_TRUE(eng::readFile(path, &data));
+    EXPECT_EQ(data, "mine");
+    ASSERT_TRUE(eng::readFile(next, &data));
+    EXPECT_EQ(data, "exported");
+    EXPECT_EQ(std::filesystem::status(next).permissions(), std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_write);
 }
 
 // What cannot be read is no file, a folder included; nothing is logged.
