@@ -88,6 +88,7 @@ std::string KestuCommon::TransNumberPostfix(double value) {
     const auto& thousands = ThousandPowers();
     int powers = 1;
     while (powers < kThousandPowerCount && value >= thousands[powers]) ++powers;
+    if (powers > kNumberPostfixCount) return TransNumberPostfix(kLargestShownAmount);
 
     std::string text;
     if (value < 1000) {
@@ -102,7 +103,7 @@ std::string KestuCommon::TransNumberPostfix(double value) {
     } else {
         text = FormatDouble("%.2lf", value / thousands[powers - 1]);
     }
-    text += powers <= kNumberPostfixCount ? kNumberPostfix[powers - 1] : "??";
+    text += kNumberPostfix[powers - 1];
     return text;
 }
 

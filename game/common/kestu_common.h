@@ -38,8 +38,11 @@ public:
     // Big numbers in suffix notation: three significant figures and the suffix of
     // their power of a thousand ("1.50A", "123.46B"); below 1000 the number itself
     // ("12", "2.5", "2.04"). Negative values take no suffix ("-1500"). Not a number
-    // prints "0", infinities "inf" and "-inf".
+    // prints "0", infinities "inf" and "-inf". Past the last suffix the largest
+    // amount the notation writes stands in ("999.99eee"), never an unreadable one.
     static std::string TransNumberPostfix(double value);
+    // That largest amount: the last suffix with the most "%.2lf" shows below 1000.
+    static constexpr double kLargestShownAmount = 999.99e168;
     static std::string IntToString(int value);
     // The leading decimal integer of the text (blanks skipped, optional sign);
     // 0 when there is none; clamped to the int range when it is larger.

@@ -40,8 +40,14 @@ INSTANTIATE_TEST_SUITE_P(Table, TransNumberPostfixTest, testing::Values(
     PostfixCase{Thousands(26, 2), "2.00Z"}, PostfixCase{Thousands(27, 2), "2.00AA"},
     PostfixCase{Thousands(48), "1.00VV"}, PostfixCase{Thousands(49), "1.00XX"},
     PostfixCase{Thousands(51), "1.00ZZ"}, PostfixCase{Thousands(52), "1.00aaa"},
-    PostfixCase{Thousands(56, 1.5), "1.50eee"}, PostfixCase{Thousands(57), "1.00??"},
-    PostfixCase{DBL_MAX, "179.77??"},
+    PostfixCase{Thousands(56, 1.5), "1.50eee"},
+    // The last suffix's values print as they always have, up to the rounding to 1000.00;
+    // past its end the largest amount the notation writes stands in, never "??".
+    PostfixCase{1e168, "1.00eee"}, PostfixCase{999.99e168, "999.99eee"},
+    PostfixCase{KestuCommon::kLargestShownAmount, "999.99eee"}, PostfixCase{999.994e168, "999.99eee"},
+    PostfixCase{999.996e168, "1000.00eee"}, PostfixCase{std::nextafter(1e171, 0), "1000.00eee"},
+    PostfixCase{1e171, "999.99eee"}, PostfixCase{Thousands(57), "999.99eee"}, PostfixCase{1e172, "999.99eee"},
+    PostfixCase{1e300, "999.99eee"}, PostfixCase{1e308, "999.99eee"}, PostfixCase{DBL_MAX, "999.99eee"},
     // Powers that repeated division by 1000 leaves just under 1 still take their own suffix.
     PostfixCase{Thousands(27), "1.00AA"}, PostfixCase{1e33, "1.00K"},
     PostfixCase{std::nextafter(1e33, 0), "1000.00J"},
