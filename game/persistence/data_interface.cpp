@@ -80,6 +80,7 @@ void BaseData::DicToData() {
     MemberIO::Context context(strSaveKey);
     MemberIO io = MemberIO::Reader(pDataDic.get());
     Members(io);
+    AfterRead();
 }
 
 std::string BaseData::CheckMembers(const Dictionary* dic) {

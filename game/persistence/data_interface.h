@@ -62,6 +62,8 @@ protected:
     static void WriteMembersOf(BaseData& record, Dictionary* dic);
     // Runs after each load; lists merge their defaults here.
     virtual void MergeDefaults() {}
+    // Runs after every read of the members (a load, a replace): rules between members.
+    virtual void AfterRead() {}
 
 private:
     std::string strSaveKey;

@@ -24,3 +24,7 @@ void GameLogicData::Members(MemberIO& io) {
     io("nBestRun3", nBestRun3);
     io("nRunGameFree3", nRunGameFree3);
 }
+
+void GameLogicData::AfterRead() {
+    nBestStage = static_cast<int>(MemberIO::Bounded("nBestStage", nBestStage, nStage, INT_MAX));
+}

@@ -32,4 +32,6 @@ public:
 
 protected:
     void Members(MemberIO& io) override;
+    // The best stage is never behind the stage.
+    void AfterRead() override;
 };

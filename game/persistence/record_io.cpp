@@ -16,7 +16,7 @@ std::string NumberText(double value) { return JsonNumberText(value); }
 
 // A number from outside, brought into [least, most]: infinities go to the
 // nearer end, NaN to the least value. Logged, so a repaired value is seen once.
-double Bounded(const char* key, double value, double least, double most) {
+double BoundedValue(const char* key, double value, double least, double most) {
     double bounded = value;
     if (std::isnan(value) || value < least) bounded = least;
     else if (value > most) bounded = most;
@@ -30,6 +30,10 @@ double Bounded(const char* key, double value, double least, double most) {
 }
 
 }  // namespace
+
+double MemberIO::Bounded(const char* key, double value, double least, double most) {
+    return BoundedValue(key, value, least, most);
+}
 
 MemberIO::Context::Context(const std::string& record) : previous_(CurrentRecord()) { CurrentRecord() = record; }
 
@@ -74,17 +78,21 @@ void MemberIO::operator()(const char* key, int& value, int least, int most) {
     } else {
         // The truncation saturates at the int limits; a missing member reads -1.
         const double read = KestuCommon::GetIntFromDictionary(key, in_);
-        value = static_cast<int>(Bounded(key, read, least, most));
+        value = static_cast<int>(BoundedValue(key, read, least, most));
     }
 }
 
 void MemberIO::operator()(const char* key, double& value, double least, double most) {
+    (*this)(key, value, least, most, most);
+}
+
+void MemberIO::operator()(const char* key, double& value, double least, double most, double shownMost) {
     if (out_) {
         KestuCommon::SetDoubleForDictionary(key, value, out_);
     } else if (problem_) {
         CheckNumber(key, least, most);
     } else {
-        value = Bounded(key, KestuCommon::GetDoubleFromDictionary(key, in_), least, most);
+        value = BoundedValue(key, KestuCommon::GetDoubleFromDictionary(key, in_), least, shownMost);
     }
 }
 

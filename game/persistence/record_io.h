@@ -26,8 +26,14 @@ public:
 
     void operator()(const char* key, int& value, int least = INT_MIN, int most = INT_MAX);
     void operator()(const char* key, double& value, double least = -DBL_MAX, double most = DBL_MAX);
+    // A check takes up to most, a read brings the value down to shownMost: a
+    // store may hold more than the game can show, and keeps its form.
+    void operator()(const char* key, double& value, double least, double most, double shownMost);
     void operator()(const char* key, bool& value);
     void operator()(const char* key, std::string& value);
+    // value brought into [least, most] as a read does (logged when it moves), for
+    // bounds a record applies after its members are read.
+    static double Bounded(const char* key, double value, double least, double most);
     // A member that is written with a fixed value and never read back.
     void Constant(const char* key, int value);
     // A list of texts that stores of earlier versions lack: a missing member

@@ -46,7 +46,8 @@ void StatData::Members(MemberIO& io) {
     io("nDestroyZ", nDestroyZ, 0.0);
     io("nGem", nGem, 0);
     io("nDevil", nDevil, 0);
-    io("nGold", nGold, 0.0);
+    // Gold beyond what the top bar can write plays as the largest it can.
+    io("nGold", nGold, 0.0, DBL_MAX, KestuCommon::kLargestShownAmount);
     io("nSelSword", nSelSword, 1, kWeaponKinds);
     io("nSelMagic", nSelMagic, 1, kWeaponKinds);
     io("nManPastCoolTime", nManPastCoolTime);

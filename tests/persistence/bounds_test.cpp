@@ -38,8 +38,13 @@ const LoadCase kLoadCases[] = {
     {"T_D", "nDevil", "2147483647", INT_MAX},
     {"T_D", "nGold", "0", 0},
     {"T_D", "nGold", "-0.5", 0},
-    {"T_D", "nGold", "1e999", DBL_MAX},
-    {"T_D", "nGold", "1.7976931348623157e308", DBL_MAX},
+    // Gold plays up to the largest amount the top bar can write.
+    {"T_D", "nGold", "1e999", KestuCommon::kLargestShownAmount},
+    {"T_D", "nGold", "1.7976931348623157e308", KestuCommon::kLargestShownAmount},
+    {"T_D", "nGold", "1e308", KestuCommon::kLargestShownAmount},
+    {"T_D", "nGold", "1e171", KestuCommon::kLargestShownAmount},
+    {"T_D", "nGold", "999.99e168", KestuCommon::kLargestShownAmount},
+    {"T_D", "nGold", "1e168", 1e168},
     {"T_D", "nGold", "-1e999", 0},
     {"T_D", "nGold", "true", 0},
     {"T_D", "nSelSword", "0", 1},
@@ -92,6 +97,59 @@ TEST_F(BoundsTest, AStoredStageBelowOneIsRepairedAndSavedRepaired) {
     EXPECT_EQ(KestuCommon::GetIntFromDictionary("nStage", StoredDic("G_D").get()), 1);
 }
 
+// Every pair of stage and best stage, at and past the int limits, loads in range
+// with the best never behind the stage; saved back as loaded.
+TEST_F(BoundsTest, TheBestStageIsNeverBehindTheStage) {
+    struct Case {
+        const char* stage;
+        const char* best;
+        int loadedStage, loadedBest;
+    };
+    const Case cases[] = {
+        {"5", "9", 5, 9},
+        {"9", "5", 9, 9},
+        {"2147483647", "1", INT_MAX, INT_MAX},
+        {"2147483647", "2147483647", INT_MAX, INT_MAX},
+        {"1e308", "3", INT_MAX, INT_MAX},
+        {"-5", "-5", 1, 1},
+        {"-2147483648", "7", 1, 7},
+        {"7", "-2147483648", 7, 7},
+        {"7", "1e308", 7, INT_MAX},
+        {"7", "\"lots\"", 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " " + c.best);
+        logs_.clear();
+        StoreText("G_D", std::string("{\"nStage\":") + c.stage + ",\"nBestStage\":" + c.best + "}");
+        GameLogicData logic;
+        logic.LoadData();
+        EXPECT_EQ(logic.nStage, c.loadedStage);
+        EXPECT_EQ(logic.nBestStage, c.loadedBest);
+        logic.SaveData();
+        EXPECT_EQ(KestuCommon::GetIntFromDictionary("nStage", StoredDic("G_D").get()), c.loadedStage);
+        EXPECT_EQ(KestuCommon::GetIntFromDictionary("nBestStage", StoredDic("G_D").get()), c.loadedBest);
+    }
+    StoreText("G_D", "{\"nStage\":2147483647,\"nBestStage\":40}");
+    logs_.clear();
+    GameLogicData logic;
+    logic.LoadData();
+    EXPECT_TRUE(Logged("Stored G_D member nBestStage: 40 is out of range; 2147483647 is used"))
+        << testing::PrintToString(logs_);
+}
+
+// A replace (a cloud load) reads the members too: the same rules hold.
+TEST_F(BoundsTest, AReplacedRecordKeepsTheSameBounds) {
+    GameLogicData logic;
+    logic.LoadData();
+    logic.SetData("{\"nStage\":60,\"nBestStage\":12}", true);
+    EXPECT_EQ(logic.nBestStage, 60);
+    StatData stat;
+    stat.LoadData();
+    stat.SetData("{\"nGold\":1e308}", true);
+    EXPECT_EQ(stat.nGold, KestuCommon::kLargestShownAmount);
+    EXPECT_EQ(KestuCommon::TransNumberPostfix(stat.nGold), "999.99eee");
+}
+
 TEST_F(BoundsTest, ListItemsAreBroughtIntoRangeToo) {
     StoreText("T_D", "{\"arStatList\":[{\"nStat_id\":1,\"nLevel\":-4,\"nVal\":1e999,\"nPrice\":-9}]}");
     StatData stat;
@@ -137,7 +195,7 @@ TEST_F(BoundsTest, ACheckNamesTheFirstMemberARecordCannotTake) {
         {"T_D", "nDevil", DicValue::Int(-1), false},
         {"T_D", "nGold", DicValue::Number(0), true},
         {"T_D", "nGold", DicValue::Number(-0.5), false},
-        {"T_D", "nGold", DicValue::Number(DBL_MAX), true},
+        {"T_D", "nGold", DicValue::Number(DBL_MAX), true},  // stored as it is, played as the top bar's largest
         {"T_D", "nGold", DicValue::Number(INFINITY), false},
         {"T_D", "nGold", DicValue::Bool(true), false},
         {"T_D", "nSelSword", DicValue::Int(8), true},
