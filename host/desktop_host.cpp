@@ -126,25 +126,53 @@ std::string DesktopHost::TextsFile(const std::string& assetRoot, const std::stri
     return "";
 }
 
+namespace {
+
+// The texts of a catalogue; false with why when it has none to give. Members
+// that are not texts are skipped: their callers' defaults stand in.
+bool ReadTexts(const std::string& path, std::map<std::string, std::string>* texts, std::string* why) {
+    auto refuse = [why](const char* reason) {
+        *why = reason;
+        return false;
+    };
+    std::error_code ec;
+    std::string text;
+    if (!std::filesystem::exists(path, ec)) return refuse("it is missing");
+    if (!eng::readFile(path, &text)) return refuse("it cannot be read");
+    Json json = parseJson(text);
+    if (!json) return refuse("it is not JSON (damaged or cut short)");
+    if (!cJSON_IsObject(json.get())) return refuse("it is not an object of texts");
+    std::map<std::string, std::string> read;
+    for (const cJSON* item = json->child; item; item = item->next) {
+        if (cJSON_IsString(item) && item->string) read[item->string] = item->valuestring;
+    }
+    if (read.empty()) return refuse("it holds no texts");
+    *texts = std::move(read);
+    return true;
+}
+
+}  // namespace
+
 const std::map<std::string, std::string>& DesktopHost::texts() {
     if (textsLoaded_) return texts_;
     textsLoaded_ = true;
-    // A language without texts plays in English; the keys' defaults are not all
-    // texts for a reader (some are the key itself).
+    // A language without texts plays in English. A catalogue that cannot be read
+    // gives way to the other language's: the keys' defaults are not all texts for
+    // a reader (most are the key itself), so they come last.
+    const std::string english = assetRoot_ + "/strings/en.json";
+    const std::string korean = assetRoot_ + "/strings/ko.json";
     std::string path = TextsFile(assetRoot_, language_);
-    if (path.empty()) path = TextsFile(assetRoot_, "en");
-    std::string text;
-    if (path.empty() || !eng::readFile(path, &text)) {
-        eng::log("DesktopHost: no texts for language \"%s\" nor English; default texts are used", language_.c_str());
-        return texts_;
-    }
-    Json json = parseJson(text);
-    if (!cJSON_IsObject(json.get())) {
-        eng::log("DesktopHost: %s is not a JSON object; default texts are used", path.c_str());
-        return texts_;
-    }
-    for (const cJSON* item = json->child; item; item = item->next) {
-        if (cJSON_IsString(item) && item->string) texts_[item->string] = item->valuestring;
+    // Korean is shipped: its file gone is damage, said like any other.
+    if (path.empty()) path = language_.substr(0, language_.find_first_of("-_")) == "ko" ? korean : english;
+    std::string why;
+    if (ReadTexts(path, &texts_, &why)) return texts_;
+    const std::string other = path == english ? korean : english;
+    std::string otherWhy;
+    const bool replaced = ReadTexts(other, &texts_, &otherWhy);
+    if (reportedTexts_.insert(path).second) {
+        eng::logNotice("The texts in %s cannot be used: %s. %s", path.c_str(), why.c_str(),
+                       replaced ? ("The texts in " + other + " are shown instead.").c_str()
+                                : "The game shows its built-in texts.");
     }
     return texts_;
 }

@@ -64,7 +64,9 @@ public:
 
     // A missing key answers the default text; a language without texts plays
     // in English (en.json). "ko-KR" falls back to "ko.json" when there is no
-    // "ko-KR.json".
+    // "ko-KR.json". A catalogue that cannot be read (missing, not JSON, not an
+    // object of texts) is said once on standard error, and the other language's
+    // (English, or Korean for English) stands in; failing both, the defaults.
     Answer getStringFromKey(const std::string& key, const std::string& defaultText) override;
     Answer GetPreferredLanguage() override { return language_; }
     Answer GetISOCountry() override { return country_; }
@@ -152,6 +154,7 @@ private:
     std::string country_ = "US";
     bool textsLoaded_ = false;
     std::map<std::string, std::string> texts_;
+    std::set<std::string> reportedTexts_;  // catalogues said to be unreadable, once each
 
     double signInLeft_ = 0;
     bool signedIn_ = false;

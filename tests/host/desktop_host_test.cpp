@@ -56,7 +56,7 @@ TEST_F(DesktopHostTest, TextsComeFromTheLanguageFileElseEnglishElseTheDefault) {
         {"ko-KR", "notify", "Notify", "알림"},      // region falls back to the language
         {"fr", "logout", "d", "Log Out"},          // no file: English
         {"fr-CA", "notify", "d", "Notify"},
-        {"xx", "notify", "d", "d"},                 // broken file: the defaults
+        {"xx", "notify", "d", "Notify"},            // broken file: English
         {"../assets/strings/en", "notify", "d", "Notify"},  // no such file name: English
     };
     DesktopHost h = makeHost();
@@ -69,6 +69,56 @@ TEST_F(DesktopHostTest, TextsComeFromTheLanguageFileElseEnglishElseTheDefault) {
     h.setCountry("KR");
     EXPECT_EQ(h.GetPreferredLanguage(), Answer("../assets/strings/en"));
     EXPECT_EQ(h.GetISOCountry(), Answer("KR"));
+}
+
+// A shipped catalogue that cannot be read is said once, and the other language's
+// texts stand in for it; with both gone, the callers' defaults.
+TEST_F(DesktopHostTest, ADamagedCatalogueIsSaidOnceAndTheOtherLanguageStandsIn) {
+    const std::string english = R"({"notify":"Notify","logout":"Log Out"})";
+    const std::string korean = R"({"notify":"알림"})";
+    struct Case {
+        const char* name;
+        std::string language, en, ko;  // "" for a file that is not there
+        const char* expected;           // what "notify" reads, its default being the key
+        const char* why;                // "" when nothing is said
+    };
+    const Case cases[] = {
+        {"en cut short", "en", english.substr(0, 20), korean, "알림", "it is not JSON"},
+        {"en missing", "en", "", korean, "알림", "it is missing"},
+        {"en an array", "en", R"(["Notify"])", korean, "알림", "it is not an object of texts"},
+        {"en an object of numbers", "en", R"({"notify":1})", korean, "알림", "it holds no texts"},
+        {"en empty", "en", " ", korean, "알림", "it is not JSON"},
+        {"ko cut short", "ko-KR", english, korean.substr(0, 8), "Notify", "it is not JSON"},
+        {"ko missing", "ko", english, "", "Notify", "it is missing"},
+        {"fr, en damaged", "fr", "{", korean, "알림", "it is not JSON"},
+        {"both damaged", "en", "{", "[]", "notify", "it is not JSON"},
+        {"both whole", "en", english, korean, "Notify", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path("assets/strings"));
+        if (!c.en.empty()) write("strings/en.json", c.en);
+        if (!c.ko.empty()) write("strings/ko.json", c.ko);
+        zdtest::LogCapture log;
+        DesktopHost h = makeHost();
+        h.setLanguage(c.language);
+        EXPECT_EQ(h.getStringFromKey("notify", "notify"), Answer(c.expected));
+        EXPECT_EQ(h.getStringFromKey("notify", "notify"), Answer(c.expected));
+        // Away and back: still said once.
+        h.setLanguage(c.language == "en" ? "ko" : "en");
+        h.getStringFromKey("notify", "notify");
+        h.setLanguage(c.language);
+        EXPECT_EQ(h.getStringFromKey("notify", "notify"), Answer(c.expected));
+        size_t said = 0;
+        for (const std::string& line : log.lines) {
+            if (line.find(c.language.substr(0, 2) == "ko" ? "ko.json cannot be used" : "en.json cannot be used") !=
+                std::string::npos) {
+                ++said;
+                EXPECT_NE(line.find(c.why), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(said, *c.why ? 1u : 0u) << testing::PrintToString(log.lines);
+    }
 }
 
 TEST_F(DesktopHostTest, EncoderRoundTripsArbitraryBytes) {
