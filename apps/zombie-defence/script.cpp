@@ -20,6 +20,8 @@ bool Script::Parse(const std::string& text, std::string* error) {
     };
     while (std::getline(in, raw)) {
         ++lineNo;
+        // Even in a comment: a NUL means the file is not the text it seems.
+        if (raw.find('\0') != std::string::npos) return fail("a NUL byte: a script is plain text");
         size_t hash = raw.find('#');
         if (hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);

@@ -271,6 +271,24 @@ TEST(ScriptTest, NamesTheFirstBadLine) {
         EXPECT_FALSE(script.Parse(c.text, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.linePrefix, 0), 0u) << error;
     }
+    // A NUL byte anywhere on a line, a comment's included, is refused with that line.
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        const char* linePrefix;
+    } nuls[] = {
+        {"1 back\n2 ba\0ck\n"s, "line 2:"},
+        {"\0"s, "line 1:"},
+        {"1 back # \0\n"s, "line 1:"},
+        {"1 back\n\n3 touch 10 20\0\n"s, "line 3:"},
+        {"1 back\n2 back\n\0"s, "line 3:"},
+    };
+    for (const auto& c : nuls) {
+        Script script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, &error)) << testing::PrintToString(c.text);
+        EXPECT_EQ(error, std::string(c.linePrefix) + " a NUL byte: a script is plain text");
+    }
 }
 
 TEST(SceneViewTest, ReadsNumbersAsTheGamePrintsThem) {
@@ -446,6 +464,11 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeAnythingIsWritten) {
     }
     EXPECT_NE(Run("--headless --data-dir " + data + " --script " + WriteScript("2 wave\n")).err.find("line 1"),
               std::string::npos);
+    const Result nul = Run("--headless --seconds 1 --data-dir " + data + " --script " +
+                           WriteScript(std::string("1 back\n2 back\0\n", sizeof "1 back\n2 back\0\n" - 1)));
+    EXPECT_EQ(nul.exitCode, 2);
+    EXPECT_NE(nul.err.find("line 2: a NUL byte"), std::string::npos) << nul.err;
+    EXPECT_FALSE(fs::exists(data));
     const Result fromEnvironment = Run("--headless --seconds 1 --data-dir " + data, "ZD_GAME_SERVER=http://10.0.0.1/ ");
     EXPECT_EQ(fromEnvironment.exitCode, 2);
     EXPECT_NE(fromEnvironment.err.find("ZD_GAME_SERVER"), std::string::npos) << fromEnvironment.err;
