@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -918,6 +920,119 @@ TEST_F(RunnerTest, ASaveFileThatCannotBeWrittenOrReadIsOneLineWhy) {
 
 // A store at the limits of its numbers plays on: every sum saturates, so the
 // sanitizers (which stop the program at the first overflow) see nothing.
+// An imported save past what the game can show plays in range: the stage at the
+// int limit with the best stage raised to it, gold at the top bar's largest.
+TEST_F(RunnerTest, AnImportPastTheBoundsPlaysInRange) {
+    const std::string data = root_ + "/data";
+    ASSERT_EQ(Run("--headless --seconds 1 --data-dir " + data).exitCode, 0);
+    const std::string file = root_ + "/save.txt";
+    ASSERT_EQ(Run("--export-save " + file + " --data-dir " + data).exitCode, 0);
+    const struct {
+        const char* name;
+        double stage, best, gold, gem;
+        int loadedStage, loadedBest;
+        double loadedGold;
+        int loadedGem;
+    } cases[] = {
+        {"at the int limit", 2147483647, 1, 1e308, 2147483647, INT_MAX, INT_MAX, KestuCommon::kLargestShownAmount, INT_MAX},
+        {"the last suffix", 40, 80, 1e168, 7, 40, 80, 1e168, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body;
+        const std::vector<std::string> lines = Lines(file);
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            std::string line = lines[i];
+            const std::string key = line.substr(0, line.find(' '));
+            cJSON* json = cJSON_Parse(line.substr(key.size() + 1).c_str());
+            if (json != nullptr && (key == "G_D" || key == "T_D")) {
+                auto set = [json](const char* name, double value) {
+                    cJSON_ReplaceItemInObject(json, name, cJSON_CreateNumber(value));
+                };
+                if (key == "G_D") set("nStage", c.stage), set("nBestStage", c.best);
+                if (key == "T_D") set("nGold", c.gold), set("nGem", c.gem), set("nDevil", c.gem);
+                char* printed = cJSON_PrintUnformatted(json);
+                line = key + " " + printed;
+                cJSON_free(printed);
+            }
+            cJSON_Delete(json);
+            body += line + "\n";
+        }
+        std::ofstream(file + ".edited", std::ios::trunc) << WithChecksum(body);
+        const std::string fresh = root_ + "/" + std::to_string(c.loadedStage) + "-" + std::to_string(c.loadedBest);
+        const Result imported = Run("--import-save " + file + ".edited --data-dir " + fresh);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;
+        const Result played = Run("--headless --seconds 2 --dump-records --data-dir " + fresh);
+        ASSERT_EQ(played.exitCode, 0) << played.err;
+        ASSERT_EQ(played.out.size(), 11u);
+        EXPECT_EQ(Member(played.out[10].substr(4), "nStage"), c.loadedStage);
+        EXPECT_EQ(Member(played.out[10].substr(4), "nBestStage"), c.loadedBest);
+        EXPECT_DOUBLE_EQ(Member(played.out[6].substr(4), "nGold"), c.loadedGold);
+        EXPECT_EQ(Member(played.out[6].substr(4), "nGem"), c.loadedGem);
+        EXPECT_EQ(Member(played.out[6].substr(4), "nDevil"), c.loadedGem);
+    }
+}
+
+// The text of every label in a scene dump, as the dump writes it.
+std::vector<std::string> LabelTexts(const std::vector<std::string>& dump) {
+    std::vector<std::string> texts;
+    for (const std::string& line : dump) {
+        const size_t at = line.find(" text=\"");
+        if (line.find("Label ") != std::string::npos && at != std::string::npos)
+            texts.push_back(line.substr(at + 7, line.rfind('"') - at - 7));
+    }
+    return texts;
+}
+
+// A damaged en.json: one line says so, and the scene's labels read the Korean
+// texts where they read the English ones, never a key.
+TEST_F(RunnerTest, ADamagedEnglishCatalogueIsSaidOnceAndTheSceneStaysReadable) {
+    const fs::path assets = fs::path(root_) / "assets";
+    fs::create_directories(assets / "strings");
+    for (const auto& entry : fs::directory_iterator(fs::path(ZD_SOURCE_DIR) / "assets")) {
+        if (entry.path().filename() != "strings") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    }
+    fs::copy_file(fs::path(ZD_SOURCE_DIR) / "assets/strings/ko.json", assets / "strings/ko.json");
+    std::ifstream english(fs::path(ZD_SOURCE_DIR) / "assets/strings/en.json");
+    const std::string text((std::istreambuf_iterator<char>(english)), {});
+    cJSON* keys = cJSON_Parse(text.c_str());
+    ASSERT_NE(keys, nullptr);
+    const std::string run = "--headless --seconds 8 --seed 1 --clock 1700000000 --dump-scene --lang en --data-dir " + root_;
+    const std::string environment = "ZD_ASSETS=" + assets.string() + " ";
+    std::ofstream(assets / "strings/en.json", std::ios::trunc) << text;
+    const Result whole = Run(run + "/whole", environment);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    const std::vector<std::string> wholeTexts = LabelTexts(whole.out);
+    ASSERT_GE(wholeTexts.size(), 1u);
+    const struct {
+        const char* name;
+        std::string en, why;
+    } cases[] = {
+        {"cut short", text.substr(0, text.size() / 2), "it is not JSON (damaged or cut short)"},
+        {"an array", "[" + text + "]", "it is not an object of texts"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(assets / "strings/en.json", std::ios::trunc) << c.en;
+        const Result r = Run(run + "/" + std::to_string(++n), environment);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "The texts in " + (assets / "strings/en.json").string() + " cannot be used: " + c.why +
+                             ". The texts in " + (assets / "strings/ko.json").string() + " are shown instead.\n");
+        const std::vector<std::string> texts = LabelTexts(r.out);
+        ASSERT_EQ(texts.size(), wholeTexts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_FALSE(cJSON_HasObjectItem(keys, texts[i].c_str())) << "a raw key: " << texts[i];
+            if (!wholeTexts[i].empty()) {
+                EXPECT_TRUE(std::any_of(texts[i].begin(), texts[i].end(), [](char b) { return (b & 0x80) != 0; }))
+                    << "not in Korean: " << texts[i];
+            }
+        }
+    }
+    cJSON_Delete(keys);
+}
+
 TEST_F(RunnerTest, AStoreAtTheIntLimitPlaysForMinutes) {
     const std::string data = root_ + "/data";
     ASSERT_EQ(Run("--headless --seconds 1 --data-dir " + data).exitCode, 0);
