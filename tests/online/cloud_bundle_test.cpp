@@ -105,6 +105,7 @@ TEST_F(CloudTest, TheBundleIsEveryStoredRecordInItsOrderAfterASaveOfAll) {
 TEST_F(CloudTest, ABundleLoadedIntoAFreshStoreReplacesEveryRecordAndRestarts) {
     StatManager::getInstance()->GetStatData()->nGem = 321;
     GameLogicManager::getInstance()->GetGameLogicData()->nStage = 48;
+    GameLogicManager::getInstance()->GetGameLogicData()->nBestStage = 48;
     adData().nAdSkipCnt = 1;
     helper()->GetGameHelperData()->nDayCount = 9;
     // A player with an id: the restarted intro makes one only for a player without.

@@ -1,4 +1,5 @@
 // The record contract shared by all eleven records, and the scalar records.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -286,7 +287,8 @@ TEST_F(RecordTest, DoublesSurviveSaveAndLoadExactly) {
 
         StatData loaded;
         loaded.LoadData();
-        EXPECT_EQ(loaded.nGold, std::fabs(v));
+        // Gold past what the top bar can write plays as the largest it can.
+        EXPECT_EQ(loaded.nGold, std::min(std::fabs(v), KestuCommon::kLargestShownAmount));
         EXPECT_EQ(loaded.nDefence, -v);
         EXPECT_EQ(loaded.nAttack, v / 7);
         EXPECT_EQ(loaded.arStatList[0]->nPrice, std::fabs(v));
