@@ -134,8 +134,8 @@ void ServerHelper::ControllServerData(const std::string& kind, long status, cons
         ApplyServerTime(body);
         return;
     }
-    if (status == 0) eng::log("ServerHelper: no time from the server (no reply); the timers run on the device clock");
-    else eng::log("ServerHelper: no time from the server (HTTP status %ld); the timers run on the device clock", status);
+    if (status == 0) eng::log("ServerHelper: the time check (CHK_TIME) got no reply; the timers run on the device clock");
+    else eng::log("ServerHelper: the time check (CHK_TIME) got HTTP status %ld; the timers run on the device clock", status);
     GameHelper::getInstance()->bServerReached = false;
     CoolTimeManager::getInstance()->AdjustCoolTime();
 }
