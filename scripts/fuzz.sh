@@ -6,9 +6,10 @@
 # into a copy of the tracked one, which tells how many new inputs add coverage.
 #   scripts/fuzz.sh [--keep] SECONDS [TARGET...]   (default every target)
 # --keep merges those inputs into the tracked corpora themselves (-merge=1): a
-# deliberate step, to commit after looking at what it added. ZD_FUZZ_BUILD names
-# another build folder (configured with ZD_FUZZ=ON when it has no Ninja file);
-# ZD_JOBS sets the build's parallel jobs (default 2).
+# deliberate step, to commit after looking at what it added. SECONDS 0 fuzzes
+# nothing and only merges what earlier runs found (--keep 0 keeps it).
+# ZD_FUZZ_BUILD names another build folder (configured with ZD_FUZZ=ON when it
+# has no Ninja file); ZD_JOBS sets the build's parallel jobs (default 2).
 # Exit code 0: no crash; 1: a target crashed; 2: bad usage or no build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,7 +73,10 @@ for name in "${chosen[@]}"; do
   mkdir -p "$scratch" "$artifacts" "$(dirname "$log")"
   echo "fuzz: $name for $seconds s (log $log)"
   verdict="no crash"
-  if ! "$prog" "$scratch" "$tracked" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
+  if [ "$seconds" = 0 ]; then
+    verdict="not run"
+    : >"$log"
+  elif ! "$prog" "$scratch" "$tracked" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
       -print_final_stats=1 >"$log" 2>&1; then
     crashed=1
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
@@ -90,14 +94,16 @@ for name in "${chosen[@]}"; do
   cp "$tracked"/* "$merged"/
   "$prog" -merge=1 "$merged" "$scratch" >"$build/logs/$name.merge.log" 2>&1
   new=$(($(files_in "$merged") - $(files_in "$tracked")))
+  new_edges=$(sed -n 's/^MERGE-OUTER: .* \([0-9]*\) new coverage edges.*/\1/p' "$build/logs/$name.merge.log" | tail -1)
   if [ "$keep" = 1 ] && [ "$new" -gt 0 ]; then
     "$prog" -merge=1 "$tracked" "$scratch" >>"$build/logs/$name.merge.log" 2>&1
     echo "fuzz: $name: $new inputs merged into $tracked"
   fi
-  summary+=("$(printf '%-18s %9s %9s %10s %9s  %s' "$name" "${start:-?}" "${end:-?}" "${runs:-?}" "$new" "$verdict")")
+  summary+=("$(printf '%-18s %9s %9s %10s %10s %9s  %s' "$name" "${start:-?}" "${end:-?}" "${runs:-?}" "$new" \
+    "${new_edges:-0}" "$verdict")")
 done
 
-printf '%-18s %9s %9s %10s %9s  %s\n' target "cov start" "cov end" runs "new kept" result
+printf '%-18s %9s %9s %10s %10s %9s  %s\n' target "cov start" "cov end" runs "new inputs" "new edges" result
 printf '%s\n' "${summary[@]}"
 if [ "$keep" = 0 ]; then
   echo "fuzz: the new inputs are in $build/merged/NAME; scripts/fuzz.sh --keep adds them to the tracked corpora"
