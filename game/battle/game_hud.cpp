@@ -198,6 +198,15 @@ void ScrollTip(eng::Label* label, float extraSeconds, std::function<void(eng::No
         eng::CallFuncN::create(std::move(done))));
 }
 
+constexpr float kCounterFontSize = 13.0f;
+
+// An amount too long for its counter's box ("999.99eee") steps down a point at
+// a time to stay on one line; a shorter one takes the counter's size again.
+void ShowAmount(eng::Label* label, double amount) {
+    label->setString(KestuCommon::TransNumberPostfix(amount));
+    label->setFontSize(KestuCommon::GetFontSize(kCounterFontSize));
+    KestuCommon::FitLabelToBox(label, 9.0f);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -325,7 +334,7 @@ void Game::MakeMidDeck() {
     for (const Counter& counter : counters) {
         x += counter.gap;
         auto bar = Corner(counter.picture, x, kCounterY);
-        auto value = MakeText("", KestuCommon::GetFontForNumber(), 13.0f, eng::Size(56.0f, 20.0f),
+        auto value = MakeText("", KestuCommon::GetFontForNumber(), kCounterFontSize, eng::Size(56.0f, 20.0f),
                               eng::TextHAlignment::CENTER, kWhite);
         value->setAnchorPoint(eng::Vec2::ANCHOR_MIDDLE_LEFT);
         value->setPosition(25.0f, bar->getContentSize().height / 2.0f);
@@ -341,19 +350,17 @@ void Game::MakeMidDeck() {
 
 void Game::UpdateGold() {
     const StatData* stat = Wallet();
-    if (m_pGoldLabel != nullptr && stat != nullptr)
-        m_pGoldLabel->setString(KestuCommon::TransNumberPostfix(stat->nGold));
+    if (m_pGoldLabel != nullptr && stat != nullptr) ShowAmount(m_pGoldLabel, stat->nGold);
 }
 
 void Game::UpdateGem() {
     const StatData* stat = Wallet();
-    if (m_pGemLabel != nullptr && stat != nullptr) m_pGemLabel->setString(KestuCommon::TransNumberPostfix(stat->nGem));
+    if (m_pGemLabel != nullptr && stat != nullptr) ShowAmount(m_pGemLabel, stat->nGem);
 }
 
 void Game::UpdateDevil() {
     const StatData* stat = Wallet();
-    if (m_pDevilLabel != nullptr && stat != nullptr)
-        m_pDevilLabel->setString(KestuCommon::TransNumberPostfix(stat->nDevil));
+    if (m_pDevilLabel != nullptr && stat != nullptr) ShowAmount(m_pDevilLabel, stat->nDevil);
 }
 
 void Game::UpdateGoldAni(eng::Node* node) { UpdateGold(); }
