@@ -370,6 +370,23 @@ TEST_F(HudTest, CountersFollowTheWallet) {
     }
 }
 
+// The longest amount the notation writes stays on one line of its counter, a
+// smaller size; the counter's own size comes back with a shorter one.
+TEST_F(HudTest, TheLongestAmountStaysOnOneLineOfItsCounter) {
+    StartBattle();
+    eng::Label* gold = Hud().GoldLabel();
+    const float normal = gold->getFontSize();
+    wallet()->nGold = 1e308;
+    game_->UpdateGold();
+    EXPECT_EQ(gold->getString(), "999.99eee");
+    EXPECT_EQ(gold->getLines().size(), 1u);
+    EXPECT_LT(gold->getFontSize(), normal);
+    wallet()->nGold = 1500;
+    game_->UpdateGold();
+    EXPECT_EQ(gold->getString(), "1.50A");
+    EXPECT_FLOAT_EQ(gold->getFontSize(), normal);
+}
+
 TEST_F(HudTest, TheGoldCounterCatchesUpWhenTheCoinLands) {
     StartBattle();
     ASSERT_EQ(Hud().GoldLabel()->getString(), "0");
