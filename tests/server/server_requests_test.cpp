@@ -322,7 +322,10 @@ TEST_F(ServerRequestsTest, EveryNumberFieldIsStrictlyDecimal) {
         "99999999999999999999",
     };
     const std::vector<std::string> taken = {"0", "-5", "007", "9223372036854775807", "-9223372036854775808"};
-    for (const auto& [path, fields] : endpoints) {
+    for (const auto& endpoint : endpoints) {
+        // A lambda cannot capture a structured binding before C++20 (clang says so).
+        const auto& path = endpoint.first;
+        const auto& fields = endpoint.second;
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string name = fields[i].substr(0, fields[i].find('='));
             if (name == "userid" || name == "app") continue;

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kGemToDevil = 95;
-constexpr int kAdSkip = 96;
 constexpr int kVideo = 99;
 
 class ShopTest : public DeckFixture {
