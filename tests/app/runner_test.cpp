@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -822,6 +823,27 @@ std::string WithChecksum(const std::string& body) {
     return body + "checksum " + hex + "\n";
 }
 
+// A save file's lines with each record passed through EDIT (its key and its
+// parsed JSON, changed in place), checksummed anew.
+std::string EditedSave(const std::vector<std::string>& lines,
+                       const std::function<void(const std::string& key, cJSON* json)>& edit) {
+    std::string body;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::string line = lines[i];
+        const std::string key = line.substr(0, line.find(' '));
+        cJSON* json = cJSON_Parse(line.substr(key.size() + 1).c_str());
+        if (json != nullptr) {
+            edit(key, json);
+            char* printed = cJSON_PrintUnformatted(json);
+            line = key + " " + printed;
+            cJSON_free(printed);
+            cJSON_Delete(json);
+        }
+        body += line + "\n";
+    }
+    return WithChecksum(body);
+}
+
 TEST_F(RunnerTest, AnExportImportedIntoAFreshFolderGivesTheSameRecords) {
     const std::string data = root_ + "/data";
     std::string script = "15 touch 197 95\n15.5 touch 197 85\n";
@@ -939,26 +961,14 @@ TEST_F(RunnerTest, AnImportPastTheBoundsPlaysInRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string body;
-        const std::vector<std::string> lines = Lines(file);
-        for (size_t i = 0; i + 1 < lines.size(); ++i) {
-            std::string line = lines[i];
-            const std::string key = line.substr(0, line.find(' '));
-            cJSON* json = cJSON_Parse(line.substr(key.size() + 1).c_str());
-            if (json != nullptr && (key == "G_D" || key == "T_D")) {
-                auto set = [json](const char* name, double value) {
-                    cJSON_ReplaceItemInObject(json, name, cJSON_CreateNumber(value));
-                };
-                if (key == "G_D") set("nStage", c.stage), set("nBestStage", c.best);
-                if (key == "T_D") set("nGold", c.gold), set("nGem", c.gem), set("nDevil", c.gem);
-                char* printed = cJSON_PrintUnformatted(json);
-                line = key + " " + printed;
-                cJSON_free(printed);
-            }
-            cJSON_Delete(json);
-            body += line + "\n";
-        }
-        std::ofstream(file + ".edited", std::ios::trunc) << WithChecksum(body);
+        const std::string edited = EditedSave(Lines(file), [&c](const std::string& key, cJSON* json) {
+            auto set = [json](const char* name, double value) {
+                cJSON_ReplaceItemInObject(json, name, cJSON_CreateNumber(value));
+            };
+            if (key == "G_D") set("nStage", c.stage), set("nBestStage", c.best);
+            if (key == "T_D") set("nGold", c.gold), set("nGem", c.gem), set("nDevil", c.gem);
+        });
+        std::ofstream(file + ".edited", std::ios::trunc) << edited;
         const std::string fresh = root_ + "/" + std::to_string(c.loadedStage) + "-" + std::to_string(c.loadedBest);
         const Result imported = Run("--import-save " + file + ".edited --data-dir " + fresh);
         ASSERT_EQ(imported.exitCode, 0) << imported.err;
@@ -1043,41 +1053,29 @@ TEST_F(RunnerTest, AStoreAtTheIntLimitPlaysForMinutes) {
     auto atLimit = [](cJSON* object, std::initializer_list<const char*> names, double value) {
         for (const char* name : names) cJSON_ReplaceItemInObject(object, name, cJSON_CreateNumber(value));
     };
-    std::string body;
-    const std::vector<std::string> lines = Lines(file);
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        std::string line = lines[i];
-        const std::string key = line.substr(0, line.find(' '));
-        cJSON* json = cJSON_Parse(line.substr(key.size() + 1).c_str());
-        if (json != nullptr) {
-            if (key == "T_D") {
-                atLimit(json, {"nGem", "nDevil", "nManPastCoolTime", "nWomanPastCoolTime"}, 2147483647);
-                atLimit(json, {"nGold", "nDestroyZ"}, 1e308);  // near the largest double, as printed by cJSON
-                cJSON* item = nullptr;
-                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arStatList")) {
-                    atLimit(item, {"nLevel"}, 2147483647);
-                    atLimit(item, {"nVal", "nPrice"}, 1e308);  // near the largest double, as printed by cJSON
-                }
-            } else if (key == "G_D") {
-                atLimit(json, {"nStage", "nBestStage", "nGoldPer"}, 2147483647);
-            } else if (key == "I_D") {
-                cJSON* item = nullptr;
-                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arMonsterList")) {
-                    atLimit(item, {"nLevel", "nPrice"}, 2147483647);
-                }
-            } else if (key == "Q_D") {
-                cJSON* item = nullptr;
-                cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arQuestList")) atLimit(item, {"nNow"}, 2147483647);
-                atLimit(json, {"nManZ", "nWomanZ", "nSummonZ", "nTr"}, 2147483647);
+    const std::string edited = EditedSave(Lines(file), [&atLimit](const std::string& key, cJSON* json) {
+        if (key == "T_D") {
+            atLimit(json, {"nGem", "nDevil", "nManPastCoolTime", "nWomanPastCoolTime"}, 2147483647);
+            atLimit(json, {"nGold", "nDestroyZ"}, 1e308);  // near the largest double, as printed by cJSON
+            cJSON* item = nullptr;
+            cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arStatList")) {
+                atLimit(item, {"nLevel"}, 2147483647);
+                atLimit(item, {"nVal", "nPrice"}, 1e308);  // near the largest double, as printed by cJSON
             }
-            char* printed = cJSON_PrintUnformatted(json);
-            line = key + " " + printed;
-            cJSON_free(printed);
-            cJSON_Delete(json);
+        } else if (key == "G_D") {
+            atLimit(json, {"nStage", "nBestStage", "nGoldPer"}, 2147483647);
+        } else if (key == "I_D") {
+            cJSON* item = nullptr;
+            cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arMonsterList")) {
+                atLimit(item, {"nLevel", "nPrice"}, 2147483647);
+            }
+        } else if (key == "Q_D") {
+            cJSON* item = nullptr;
+            cJSON_ArrayForEach(item, cJSON_GetObjectItem(json, "arQuestList")) atLimit(item, {"nNow"}, 2147483647);
+            atLimit(json, {"nManZ", "nWomanZ", "nSummonZ", "nTr"}, 2147483647);
         }
-        body += line + "\n";
-    }
-    std::ofstream(file, std::ios::trunc) << WithChecksum(body);
+    });
+    std::ofstream(file, std::ios::trunc) << edited;
     const Result imported = Run("--import-save " + file + " --data-dir " + data);
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
 
