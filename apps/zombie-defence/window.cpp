@@ -218,11 +218,11 @@ bool PlayerWindow::RunFor(double seconds) {
     while (!closed_ && SDL_PollEvent(&event)) HandleEvent(event);
     if (!closed_ && session_->quitRequested()) Close();
     if (closed_) return false;
+    const Script::Shooter shoot = [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); };
     if (!minimized_) {
         const double speed = std::max(0.0, options_.speed);
         pending_ = std::min(pending_ + seconds * speed, kMaxCatchUpSeconds * std::max(1.0, speed));
         // A hair of tolerance so 1/60 s of real time is exactly one frame.
-        const Script::Shooter shoot = [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); };
         while (pending_ >= GameSession::kFrameSeconds - 1e-9 && !RanItsSeconds()) {
             if (!script_.RunDue(session_->gameTime(), session_.get(), shoot)) screenshotsOk_ = false;
             // The autoplayer keeps its hands off while the mouse is down.
@@ -237,9 +237,7 @@ bool PlayerWindow::RunFor(double seconds) {
     }
     if (RanItsSeconds()) {
         // The script's lines at the last moment run, as a headless run's do.
-        if (!script_.RunDue(session_->gameTime(), session_.get(),
-                            [this](const ScriptStep& step) { return ShootNow(renderer_, step.file); }))
-            screenshotsOk_ = false;
+        if (!script_.RunDue(session_->gameTime(), session_.get(), shoot)) screenshotsOk_ = false;
         Close();
         return false;
     }
