@@ -21,6 +21,7 @@ namespace {
 struct Command {
     ServerSettings settings;
     std::string dataDir, giftUser, gift, postgres;
+    std::optional<int> postgresPool;
     bool listUsers = false;
 };
 
@@ -57,6 +58,16 @@ cli::OptionTable ServerOptions(Command* into) {
                            return false;
                        }
                        c.postgres = text;
+                       return true;
+                   }),
+        cli::Value("postgres-pool", "N", "a number from 1 to 256",
+                   "the connections to PostgreSQL this server holds at most, each for one request at a time "
+                   "(default " + std::to_string(kDefaultPostgresConnections) +
+                       "); the database sees one more for health checks",
+                   [&c](const std::string& text, std::string*) {
+                       int64_t n = 0;
+                       if (!cli::ParseWhole(text, 1, 256, &n)) return false;
+                       c.postgresPool = static_cast<int>(n);
                        return true;
                    }),
         cli::Value("port", "N", "a number from 0 to 65535",
@@ -145,15 +156,17 @@ int main(int argc, char** argv) {
     const std::string &dataDir = command.dataDir, &giftUser = command.giftUser, &gift = command.gift,
                       &postgres = command.postgres;
     const bool listUsers = command.listUsers;
+    const int pool = command.postgresPool.value_or(kDefaultPostgresConnections);
     if (dataDir.empty() && postgres.empty()) return usage("--data-dir or --postgres is required");
     if (settings.certFile.empty() != settings.keyFile.empty()) return usage("--cert and --key go together");
+    if (command.postgresPool && postgres.empty()) return usage("--postgres-pool goes with --postgres");
 
     // The store is the players' alone: a folder made here is 700, the files in it 600.
     umask(077);
     std::string error;
     std::unique_ptr<ServerStore> store;
     if (!postgres.empty()) {
-        store = OpenPostgresStore(postgres, &error);
+        store = OpenPostgresStore(postgres, &error, pool);
     } else {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
@@ -201,7 +214,7 @@ int main(int argc, char** argv) {
     const bool tls = !settings.certFile.empty();
     ServerLog(std::string("serving ") + (tls ? "https" : "http") + "://" + settings.listen + ":" +
               std::to_string(server.port()) + "/ with data in " +
-              (postgres.empty() ? dataDir : "PostgreSQL"),
+              (postgres.empty() ? dataDir : "PostgreSQL, on up to " + std::to_string(pool) + " connections"),
               Severity::kNotice);
     if (!tls && settings.listen != "127.0.0.1" && settings.listen != "::1" && settings.listen != "localhost")
         ServerLog("warning: plain http off loopback; the game only talks https to other addresses", Severity::kWarning);

@@ -87,11 +87,13 @@ bool AnswersQuickly(PGconn* db) {
 // of one server run side by side, as many as there are connections.
 class ConnectionPool {
 public:
-    static constexpr size_t kSize = 8;
     // A request waits this long for a connection before it fails (well within its 5 s).
     static constexpr auto kWait = std::chrono::seconds(3);
 
-    ConnectionPool(PGconn* first, std::string conninfo) : conninfo_(std::move(conninfo)) { idle_.push_back(first); }
+    ConnectionPool(PGconn* first, std::string conninfo, size_t size)
+        : conninfo_(std::move(conninfo)), size_(size) {
+        idle_.push_back(first);
+    }
     ~ConnectionPool() {
         for (PGconn* db : idle_) PQfinish(db);
     }
@@ -113,11 +115,11 @@ public:
         PGconn* db_;
     };
 
-    // An idle connection, a new one while fewer than kSize are open, else the
+    // An idle connection, a new one while fewer than size_ are open, else the
     // first one given back; none when none comes in time or none can be opened.
     Lease take() {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!wake_.wait_for(lock, kWait, [this] { return !idle_.empty() || open_ < kSize; })) return {this, nullptr};
+        if (!wake_.wait_for(lock, kWait, [this] { return !idle_.empty() || open_ < size_; })) return {this, nullptr};
         if (!idle_.empty()) {
             PGconn* db = idle_.back();
             idle_.pop_back();
@@ -145,6 +147,7 @@ private:
     }
 
     const std::string conninfo_;
+    const size_t size_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<PGconn*> idle_;
@@ -153,7 +156,8 @@ private:
 
 class PostgresStore : public ServerStore {
 public:
-    PostgresStore(PGconn* db, std::string conninfo) : pool_(db, conninfo), conninfo_(std::move(conninfo)) {}
+    PostgresStore(PGconn* db, std::string conninfo, size_t connections)
+        : pool_(db, conninfo, connections), conninfo_(std::move(conninfo)) {}
     ~PostgresStore() override { PQfinish(probe_); }
 
     std::optional<GiftOffer> CheckTime(const std::string& userId, int64_t deviceTime, int64_t now,
@@ -264,7 +268,11 @@ bool ConninfoHasPassword(const std::string& conninfo) {
     return found;
 }
 
-std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std::string* error) {
+std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std::string* error, int connections) {
+    if (connections < 1) {
+        if (error) *error = "a PostgreSQL store needs at least one connection";
+        return nullptr;
+    }
     PGconn* db = PQconnectdb(conninfo.c_str());
     if (PQstatus(db) != CONNECTION_OK) {
         if (error) *error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(db);
@@ -278,5 +286,5 @@ std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std:
         PQfinish(db);
         return nullptr;
     }
-    return std::make_unique<PostgresStore>(db, conninfo);
+    return std::make_unique<PostgresStore>(db, conninfo, static_cast<size_t>(connections));
 }

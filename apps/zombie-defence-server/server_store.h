@@ -66,7 +66,11 @@ std::unique_ptr<ServerStore> OpenSqliteStore(const std::string& dataDir, std::st
 
 // The PostgreSQL backend on a libpq connection string (keywords such as host,
 // port, dbname, user; the password comes from PGPASSFILE or ~/.pgpass). Tables
-// of an earlier version gain what this one keeps.
-std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std::string* error);
+// of an earlier version gain what this one keeps. Requests run side by side on
+// up to `connections` connections, opened as they are needed; the health probe
+// has one more of its own.
+constexpr int kDefaultPostgresConnections = 8;
+std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std::string* error,
+                                               int connections = kDefaultPostgresConnections);
 // True when the connection string carries a password (as keyword or in a URI).
 bool ConninfoHasPassword(const std::string& conninfo);

@@ -1,16 +1,21 @@
 // The server's command line, run as the program: the shared option table's
 // conventions hold for it as for the game.
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/app/program_options.h"
 #include "tests/app/program_run.h"
 #include "tests/engine_services/temp_dir.h"
+#include "tests/server/postgres_cluster.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -41,6 +46,14 @@ TEST_F(ServerOptionsTest, AdminRunsTakeValuesAfterAnEqualsSignAndRefuseTheRestWi
         {"'--data-dir=" + data + "' --port=65536", "--port needs a number from 0 to 65535"},
         {"'--data-dir=" + data + "' --max-connections=0", "--max-connections needs a number from 1 to 100000"},
         {"'--data-dir=" + data + "' --gift=u1", "--gift needs a user and a gift"},
+        // The pool is checked before any database is tried.
+        {"--postgres=dbname=none --postgres-pool=0", "--postgres-pool needs a number from 1 to 256"},
+        {"--postgres=dbname=none --postgres-pool=257", "--postgres-pool needs a number from 1 to 256"},
+        {"--postgres=dbname=none --postgres-pool=4.5", "--postgres-pool needs a number from 1 to 256"},
+        {"--postgres=dbname=none --postgres-pool=1e1", "--postgres-pool needs a number from 1 to 256"},
+        {"--postgres=dbname=none '--postgres-pool= 8'", "--postgres-pool needs a number from 1 to 256"},
+        {"--postgres=dbname=none --postgres-pool=", "--postgres-pool needs a number from 1 to 256"},
+        {"'--data-dir=" + data + "' --postgres-pool=4", "--postgres-pool goes with --postgres"},
         {"'--data-dir=" + data + "' --users=all", "--users takes no value"},
         {"'--data-dir=" + data + "' --reply-fault=sometimes", "--reply-fault needs one of 500, stall, garbage, oversized"},
         {"'--data-dir=" + data + "' users", "stray argument: users (options start with --)"},
@@ -50,6 +63,55 @@ TEST_F(ServerOptionsTest, AdminRunsTakeValuesAfterAnEqualsSignAndRefuseTheRestWi
         const zdtest::ProgramResult r = Run(args);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(r.err.rfind("zombie-defence-server: " + why + "\n", 0), 0u) << args << ": " << r.err;
+    }
+}
+
+TEST_F(ServerOptionsTest, APostgresServerHoldsNoMoreDatabaseConnectionsThanItsPool) {
+    zdtest::PostgresCluster cluster;
+    if (!cluster.started()) GTEST_SKIP() << "no PostgreSQL cluster could be started: " << cluster.why();
+    struct Case {
+        std::vector<std::string> pool;
+        int most;
+    };
+    const std::vector<Case> cases = {{{"--postgres-pool", "1"}, 1}, {{"--postgres-pool=3"}, 3}, {{}, 8}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string conninfo = cluster.NewDatabase("pool" + std::to_string(i));
+        ASSERT_FALSE(conninfo.empty()) << "createdb failed";
+        std::vector<std::string> args = c.pool;
+        args.insert(args.end(), {"--postgres", conninfo});
+        const std::string log = dir_.path("pool" + std::to_string(i) + ".log");
+        zdtest::ServerProcess server(ZD_SERVER_PROGRAM, args, log);
+        ASSERT_GT(server.port(), 0) << zdtest::ReadText(log);
+        // Many more requests at once than connections: they wait their turn, none fails.
+        std::atomic<int> answered{0};
+        std::vector<std::thread> players;
+        for (int t = 0; t < 32; ++t) {
+            players.emplace_back([&, t] {
+                for (int k = 0; k < 8; ++k) {
+                    httplib::Client client("127.0.0.1", server.port());
+                    client.set_read_timeout(10);
+                    const httplib::Result r = client.Post(
+                        "/GetServerTime.php", "userid=p" + std::to_string(t) + "&app=brane&g_date=1&gift_ack=0",
+                        "application/x-www-form-urlencoded");
+                    if (r && r->status == 200) ++answered;
+                }
+            });
+        }
+        for (std::thread& t : players) t.join();
+        EXPECT_EQ(answered, 32 * 8) << zdtest::ReadText(log);
+        // The pool keeps what it opened: the server's connections are all still there to count.
+        PGconn* db = PQconnectdb(conninfo.c_str());
+        PGresult* r = PQexec(db, "SELECT count(*) FROM pg_stat_activity"
+                                 " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(db);
+        const int held = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        PQfinish(db);
+        EXPECT_GE(held, 1);
+        EXPECT_LE(held, c.most) << "pool " << c.most;
+        EXPECT_NE(zdtest::ReadText(log).find("PostgreSQL, on up to " + std::to_string(c.most) + " connections"),
+                  std::string::npos);
     }
 }
 
