@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "engine/core/director.h"
-#include "engine/core/event_dispatcher.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
@@ -30,8 +29,6 @@
 #include "host/desktop_host.h"
 
 namespace {
-
-constexpr int kTouchId = 0;
 
 volatile std::sig_atomic_t gQuitSignalled = 0;
 
@@ -87,7 +84,7 @@ GameSession::GameSession(const Options& options) : options_(options) {}
 
 GameSession::~GameSession() {
     shutdown();
-    if (started_) eng::setMessageBoxPresenter(nullptr);
+    if (game_.started()) eng::setMessageBoxPresenter(nullptr);
     if (host_ && &host::current() == host_.get()) host::install(nullptr);
 }
 
@@ -96,7 +93,7 @@ bool GameSession::start(std::string* error) {
         if (error != nullptr) *error = why;
         return false;
     };
-    if (started_) return fail("the game is already running");
+    if (game_.started()) return fail("the game is already running");
     // A game with no pictures or texts would play on unseen, and save that.
     if (const std::string problem = AssetProblem(FindAssetRoot()); !problem.empty()) return fail(problem);
     if (!openStore(error)) return false;
@@ -117,10 +114,7 @@ bool GameSession::start(std::string* error) {
         // Below zero, so a message never shares a serial with a host notice.
         messages_.push_back({title, {message}, --messageSerial_});
     });
-    app_ = std::make_unique<Application>();
-    app_->initSurfaceAttributes();
-    app_->applicationDidFinishLaunching();
-    started_ = true;
+    game_.start(std::make_unique<Application>());
     return true;
 }
 
@@ -158,13 +152,11 @@ bool GameSession::openStore(std::string* error) {
 }
 
 void GameSession::stepFrame(bool draw) {
-    if (!started_) return;
+    if (!game_.started()) return;
     noticeView_.update(messages_.empty() ? host_->notice() : &messages_.front());
     // Headless runs repeat: a reply lands at the start of the frame after its request.
     if (options_.headless) eng::HttpClient::instance().finishPending();
-    eng::Director::getInstance()->step(kFrameSeconds, draw);
-    host_->update(kFrameSeconds);
-    eng::Clock::advance(kFrameSeconds);
+    game_.step(kFrameSeconds, draw);
     if (!messages_.empty() && (messageLeft_ -= kFrameSeconds) <= kFrameSeconds / 2) {
         messages_.pop_front();
         messageLeft_ = kMessageSeconds;
@@ -173,46 +165,8 @@ void GameSession::stepFrame(bool draw) {
     gameTime_ = static_cast<double>(frames_) * kFrameSeconds;
 }
 
-void GameSession::touchBegan(float x, float y) {
-    if (!started_ || background_) return;
-    touching_ = true;
-    eng::Director::getInstance()->getEventDispatcher()->dispatchTouchBegan(kTouchId, eng::Vec2(x, y));
-}
-
-void GameSession::touchMoved(float x, float y) {
-    if (!started_ || background_ || !touching_) return;
-    eng::Director::getInstance()->getEventDispatcher()->dispatchTouchMoved(kTouchId, eng::Vec2(x, y));
-}
-
-void GameSession::touchEnded(float x, float y) {
-    if (!started_ || background_ || !touching_) return;
-    touching_ = false;
-    eng::Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(kTouchId, eng::Vec2(x, y));
-}
-
-void GameSession::backKey() {
-    if (!started_ || background_) return;
-    eng::EventDispatcher* events = eng::Director::getInstance()->getEventDispatcher();
-    events->dispatchKeyPressed(eng::KeyCode::BACK);
-    events->dispatchKeyReleased(eng::KeyCode::BACK);
-}
-
 void GameSession::enterBackground() {
-    if (!started_ || background_) return;
-    if (touching_) {
-        // The finger cannot stay down while the app is away.
-        eng::Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(kTouchId, eng::Vec2());
-        touching_ = false;
-    }
-    background_ = true;
-    app_->applicationDidEnterBackground();
-    if (host_) host_->flush();
-}
-
-void GameSession::enterForeground() {
-    if (!started_ || !background_) return;
-    background_ = false;
-    app_->applicationWillEnterForeground();
+    if (game_.enterBackground() && host_) host_->flush();
 }
 
 void GameSession::moveClock(double delta) {
@@ -220,7 +174,7 @@ void GameSession::moveClock(double delta) {
 }
 
 void GameSession::shutdown() {
-    if (!started_) return;
+    if (!game_.started()) return;
     // A reply still on its way is applied before the last save, and the
     // background's upload is sent before the program ends.
     eng::HttpClient& http = eng::HttpClient::instance();

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/running-game/running_game.h"
 #include "apps/zombie-defence/notice_view.h"
 
-class Application;
 namespace host { class DesktopHost; }
 
 struct Options {
@@ -101,23 +101,25 @@ public:
     // host and the clock, without the game (for work on the store alone).
     bool openStore(std::string* error);
 
-    // One 1/60 s frame: the host's notice is put on the scene, the director
-    // steps, the host updates, the wall clock moves with game time.
+    // One 1/60 s frame: the host's notice is put on the scene, then the game
+    // steps (RunningGame::step).
     // draw false: the frame is not drawn (a front end catching up draws only
     // the last frame it steps; drawing never changes the game).
     void stepFrame(bool draw = true);
     double gameTime() const { return gameTime_; }
     int64_t frameCount() const { return frames_; }
 
-    // Input, in design points (394 x 700, origin bottom left).
-    void touchBegan(float x, float y);
-    void touchMoved(float x, float y);
-    void touchEnded(float x, float y);
-    void backKey();
+    // Input, in design points (394 x 700, origin bottom left), and the trips
+    // away, under RunningGame's rules.
+    void touchBegan(float x, float y) { game_.touchBegan(x, y); }
+    void touchMoved(float x, float y) { game_.touchMoved(x, y); }
+    void touchEnded(float x, float y) { game_.touchEnded(x, y); }
+    void backKey() { game_.backKey(); }
 
+    // Going away also writes out what the desktop host keeps in its files.
     void enterBackground();
-    void enterForeground();
-    bool inBackground() const { return background_; }
+    void enterForeground() { game_.enterForeground(); }
+    bool inBackground() const { return game_.inBackground(); }
     // Moves the wall clock (forwards or back) without stepping game time.
     void moveClock(double delta);
 
@@ -147,17 +149,14 @@ private:
     Options options_;
     std::string dataDir_;
     std::unique_ptr<host::DesktopHost> host_;
-    std::unique_ptr<Application> app_;
+    RunningGame game_;
     NoticeView noticeView_;
     std::deque<host::DesktopHost::Notice> messages_;
     double messageLeft_ = 0.0;
     int messageSerial_ = 0;
     double gameTime_ = 0.0;
     int64_t frames_ = 0;
-    bool started_ = false;
     bool storeOpen_ = false;
-    bool background_ = false;
-    bool touching_ = false;
 };
 
 // What every front end returns at the end of a run, after shutdown(): rc, or 1
