@@ -1,8 +1,8 @@
 #pragma once
 // The game as a phone app's managed side runs it: start-up, frame steps,
 // background and foreground, the back key, touches in design points (394 x 700,
-// origin bottom left) and the host's answers that arrive later. Each call is a
-// thin call into the application object and the director.
+// origin bottom left) and the host's answers that arrive later. The touch and
+// lifecycle rules are RunningGame's; what is the phone's own is the thread.
 //
 // The thread that starts the game owns it and must make every step. A call from
 // any other thread is not run there: it waits, in order, for the owner's next
@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-class Application;
+#include "apps/running-game/running_game.h"
+
 namespace host { class HostActivity; }
 
 class PhoneGame {
@@ -30,9 +31,6 @@ public:
         int screenHeight = 0;
     };
 
-    // A frame longer than this (the app stalled) is stepped as this long.
-    static constexpr double kMaxStepSeconds = 0.25;
-
     static PhoneGame& instance();
 
     // Optional, before start: a fixed wall clock that then moves with the steps
@@ -46,9 +44,9 @@ public:
     // cannot be opened (the host is then not installed).
     bool start(std::unique_ptr<host::HostActivity> activity, const Setup& setup, std::string* error);
 
-    // One frame of the given length: first the calls that came from other
-    // threads, then the director's step; a fixed clock moves along. False (and
-    // nothing done) when the game is not running or this is not its thread.
+    // One frame of the given length (RunningGame::step): first the calls that
+    // came from other threads. False (and nothing done) when the game is not
+    // running or this is not its thread.
     bool step(double seconds);
 
     void background();
@@ -70,14 +68,11 @@ private:
     // Runs work now on the owner's thread, else queues it for the next step.
     void onGameThread(std::function<void()> work);
     void runQueued();
-    void cancelTouch();
 
     std::unique_ptr<host::HostActivity> host_;
-    std::unique_ptr<Application> app_;
+    RunningGame game_;
     std::thread::id owner_;
     bool started_ = false;
-    bool background_ = false;
-    bool touching_ = false;
 
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

@@ -1,12 +1,9 @@
-#include "host/jni/phone_game.h"
+#include "apps/zombie-defence-phone/phone_game.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/director.h"
-#include "engine/core/event_dispatcher.h"
 #include "engine/core/file_utils.h"
 #include "engine/platform/headless/headless_renderer.h"
 #include "engine/services/clock.h"
@@ -16,14 +13,6 @@
 #include "game/online/ad_manager.h"
 #include "game/ui/game_helper.h"
 #include "host/host_activity.h"
-
-namespace {
-
-constexpr int kTouchId = 0;
-
-eng::EventDispatcher* Events() { return eng::Director::getInstance()->getEventDispatcher(); }
-
-}  // namespace
 
 PhoneGame& PhoneGame::instance() {
     // Never destroyed: the host it owns must not outlive the VM at exit.
@@ -66,9 +55,7 @@ bool PhoneGame::start(std::unique_ptr<host::HostActivity> activity, const Setup&
         owner_ = std::this_thread::get_id();
         started_ = true;
     }
-    app_ = std::make_unique<Application>();
-    app_->initSurfaceAttributes();
-    app_->applicationDidFinishLaunching();
+    game_.start(std::make_unique<Application>());
     return true;
 }
 
@@ -78,12 +65,7 @@ bool PhoneGame::step(double seconds) {
         if (!started_ || std::this_thread::get_id() != owner_) return false;
     }
     runQueued();
-    // A broken frame time must not reach the game's clocks.
-    if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-    seconds = std::min(seconds, kMaxStepSeconds);
-    eng::Director::getInstance()->step(seconds);
-    host::current().update(seconds);
-    eng::Clock::advance(seconds);
+    game_.step(seconds);
     return true;
 }
 
@@ -108,63 +90,32 @@ void PhoneGame::runQueued() {
     for (auto& item : work) item();
 }
 
-void PhoneGame::cancelTouch() {
-    if (!touching_) return;
-    touching_ = false;
-    Events()->dispatchTouchCancelled(kTouchId, eng::Vec2());
-}
-
 void PhoneGame::background() {
-    onGameThread([this] {
-        if (background_) return;
-        // The finger cannot stay down while the app is away.
-        cancelTouch();
-        background_ = true;
-        app_->applicationDidEnterBackground();
-    });
+    onGameThread([this] { game_.enterBackground(); });
 }
 
 void PhoneGame::foreground() {
-    onGameThread([this] {
-        if (!background_) return;
-        background_ = false;
-        app_->applicationWillEnterForeground();
-    });
+    onGameThread([this] { game_.enterForeground(); });
 }
 
 void PhoneGame::backKey() {
-    onGameThread([this] {
-        if (background_) return;
-        Events()->dispatchKeyPressed(eng::KeyCode::BACK);
-        Events()->dispatchKeyReleased(eng::KeyCode::BACK);
-    });
+    onGameThread([this] { game_.backKey(); });
 }
 
 void PhoneGame::touchBegan(float x, float y) {
-    onGameThread([this, x, y] {
-        if (background_) return;
-        touching_ = true;
-        Events()->dispatchTouchBegan(kTouchId, eng::Vec2(x, y));
-    });
+    onGameThread([this, x, y] { game_.touchBegan(x, y); });
 }
 
 void PhoneGame::touchMoved(float x, float y) {
-    onGameThread([this, x, y] {
-        if (background_ || !touching_) return;
-        Events()->dispatchTouchMoved(kTouchId, eng::Vec2(x, y));
-    });
+    onGameThread([this, x, y] { game_.touchMoved(x, y); });
 }
 
 void PhoneGame::touchEnded(float x, float y) {
-    onGameThread([this, x, y] {
-        if (background_ || !touching_) return;
-        touching_ = false;
-        Events()->dispatchTouchEnded(kTouchId, eng::Vec2(x, y));
-    });
+    onGameThread([this, x, y] { game_.touchEnded(x, y); });
 }
 
 void PhoneGame::touchCancelled() {
-    onGameThread([this] { cancelTouch(); });
+    onGameThread([this] { game_.touchCancelled(); });
 }
 
 void PhoneGame::signInDone() {

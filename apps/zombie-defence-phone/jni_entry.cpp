@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "apps/zombie-defence-phone/phone_game.h"
 #include "engine/services/log.h"
 #include "host/jni/jni_env.h"
 #include "host/jni/jni_host.h"
-#include "host/jni/phone_game.h"
 
 namespace {
 
