@@ -18,19 +18,6 @@
 
 namespace eng {
 
-unsigned nextCodepoint(const std::string& text, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(text[i++]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : -1;
-    if (extra < 0) return 0xfffd;
-    unsigned cp = c & (0x3fu >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0xfffd;
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3fu);
-    }
-    return cp;
-}
-
 namespace {
 // Wide scripts (Hangul, CJK, full-width forms) for the estimate.
 bool isWide(unsigned cp) { return cp >= 0x1100 && (cp <= 0x115f || (cp >= 0x2e80 && cp <= 0xffdc)); }

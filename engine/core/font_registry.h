@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace eng {
+// measureLine and the backends that draw by advance() read text through it.
+#include "engine/core/utf8.h"
 
-// Decodes one UTF-8 sequence at text[i], advancing i; bad bytes read as U+FFFD.
-unsigned nextCodepoint(const std::string& text, size_t& i);
+namespace eng {
 
 class FontRegistry {
 public:

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/font_registry.h"
+#include "engine/core/utf8.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -21,10 +22,10 @@ std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
-size_t utf8Length(const std::string& s, size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-    return std::min(n, s.size() - i);
+// Where the character at s[i] ends: a cut there never splits one.
+size_t characterEnd(const std::string& s, size_t i) {
+    nextCodepoint(s, i);
+    return i;
 }
 
 // Greedy wrap at spaces; a word wider than the box is broken between characters.
@@ -46,9 +47,9 @@ std::vector<std::string> wrap(const std::string& paragraph, float maxWidth, cons
         }
         while (width(current) > maxWidth && current.size() > 1) {
             // Take as many characters as fit (at least one).
-            size_t cut = utf8Length(current, 0);
+            size_t cut = characterEnd(current, 0);
             while (cut < current.size()) {
-                size_t next = cut + utf8Length(current, cut);
+                size_t next = characterEnd(current, cut);
                 if (width(current.substr(0, next)) > maxWidth) break;
                 cut = next;
             }

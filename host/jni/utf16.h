@@ -4,9 +4,9 @@
 // garbles characters outside the Basic Multilingual Plane; Java strings are
 // UTF-16, so the bridge converts through that instead.
 //
-// Input that is not well formed is never dropped silently: each bad sequence
-// (stray continuation byte, overlong form, encoded surrogate, value above
-// U+10FFFF, truncated sequence) and each unpaired surrogate becomes U+FFFD.
+// Input that is not well formed is never dropped silently: UTF-8 is read by the
+// engine's decoder (engine/core/utf8.h), so each bad part becomes U+FFFD as it
+// does in a label, and so does each unpaired surrogate.
 #include <string>
 
 namespace host {

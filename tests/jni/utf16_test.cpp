@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/jni/utf16.h"
+#include "tests/engine_core/utf8_cases.h"
 
 namespace {
 
@@ -43,6 +44,22 @@ const Case kBadUtf8[] = {
 
 TEST(Utf16, IllFormedUtf8BecomesReplacementCharacters) {
     for (const Case& c : kBadUtf8) EXPECT_EQ(host::Utf8ToUtf16(c.utf8), c.utf16) << c.what;
+}
+
+// The engine's table of UTF-8 texts: Java gets the code points a label reads.
+TEST(Utf16, TextsReadAsTheEnginesTableSays) {
+    for (const zdtest::Utf8Case& c : zdtest::kUtf8Cases) {
+        std::u16string units;
+        for (char32_t cp : c.codepoints) {
+            if (cp < 0x10000) {
+                units += static_cast<char16_t>(cp);
+            } else {
+                units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            }
+        }
+        EXPECT_EQ(host::Utf8ToUtf16(c.bytes), units) << c.name;
+    }
 }
 
 TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
