@@ -3,7 +3,8 @@
 // test SIGKILLs servers and games at seeded random moments, and servers kill
 // themselves between a gift's commit and its reply. Afterwards every player's
 // records hold each of their gifts once: none lost, none twice. On SQLite and on
-// PostgreSQL.
+// PostgreSQL with the games talking to the servers directly, and on the fleet of
+// deploy/: the games talk to haproxy, the servers restart on their own ports.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <set>
@@ -28,6 +30,7 @@
 #include "cJSON.h"
 #include "tests/app/program_run.h"
 #include "tests/engine_services/temp_dir.h"
+#include "tests/server/haproxy_proxy.h"
 #include "tests/server/postgres_cluster.h"
 
 namespace {
@@ -77,30 +80,48 @@ struct Figures {
     int launches = 0, gameKills = 0, serverKills = 0, serverDeaths = 0, offers = 0, offeredAgain = 0;
 };
 
-class GiftKillTest : public testing::TestWithParam<bool> {
+// Where the servers keep the gifts, and how the games reach them.
+enum class Store { kSqlite, kPostgres, kFleet };
+
+std::string Name(Store store) {
+    return store == Store::kSqlite ? "Sqlite" : store == Store::kPostgres ? "Postgres" : "PostgresFleetBehindHaproxy";
+}
+void PrintTo(Store store, std::ostream* os) { *os << Name(store); }
+
+class GiftKillTest : public testing::TestWithParam<Store> {
 protected:
     static void SetUpTestSuite() {
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
         unsetenv("ZD_GAME_SERVER");
     }
 
+    bool postgres() const { return GetParam() != Store::kSqlite; }
+    bool fleet() const { return GetParam() == Store::kFleet; }
+
     void SetUp() override {
-        if (GetParam()) {
+        if (fleet() && zdtest::HaproxyProgram().empty())
+            GTEST_SKIP() << "haproxy is not installed (Debian package haproxy)";
+        if (postgres()) {
             cluster_ = std::make_unique<zdtest::PostgresCluster>();
             if (!cluster_->started()) GTEST_SKIP() << "no PostgreSQL cluster could be started: " << cluster_->why();
             conninfo_ = cluster_->NewDatabase("zd");
             ASSERT_FALSE(conninfo_.empty()) << "createdb failed";
             storeArgs_ = {"--postgres", conninfo_};
+            // Behind the proxy every connection comes from one address, as deployed;
+            // a small pool has requests wait for connections between the kills.
+            if (fleet())
+                storeArgs_.insert(storeArgs_.end(), {"--max-connections-per-address", "1024", "--postgres-pool", "2"});
         } else {
             storeArgs_ = {"--data-dir", dir_.path("server")};
             std::filesystem::create_directories(dir_.path("server"));
         }
         std::string error;
-        store_ = GetParam() ? OpenPostgresStore(conninfo_, &error) : OpenSqliteStore(dir_.path("server"), &error);
+        store_ = postgres() ? OpenPostgresStore(conninfo_, &error) : OpenSqliteStore(dir_.path("server"), &error);
         ASSERT_TRUE(store_) << error;
     }
 
     void TearDown() override {
+        proxy_.reset();
         for (pid_t pid : games_) {
             if (pid > 0) KillAndReap(pid);
         }
@@ -116,9 +137,11 @@ protected:
     };
 
     // Starts a server on its port (a free one the first time, or when its port
-    // cannot be had again); a server that may die is told to kill itself after
-    // its Nth gift's commit. False when it did not come up within seconds.
+    // cannot be had again; the proxy knows the fleet's servers by their ports,
+    // so those are always had again); a server that may die is told to kill
+    // itself after its Nth gift's commit. False when it did not come up within seconds.
     bool StartServer(Server& s, int dieAfter) {
+        if (fleet() && s.port == 0) s.port = zdtest::ListenPort();
         std::vector<std::string> args = storeArgs_;
         args.insert(args.end(), {"--clock", kServerClock, "--port", std::to_string(s.port)});
         std::vector<std::string> env;
@@ -143,7 +166,7 @@ protected:
             }
             KillAndReap(s.pid);
             s.pid = -1;
-            args.back() = "0";  // its port is taken: another one
+            if (!fleet()) args.back() = "0";  // its port is taken: another one
         }
         return false;
     }
@@ -201,6 +224,7 @@ protected:
     std::vector<std::string> storeArgs_;
     std::unique_ptr<ServerStore> store_;
     std::vector<Server> servers_;
+    std::unique_ptr<zdtest::Haproxy> proxy_;
     std::vector<pid_t> games_;
     std::vector<std::string> serverLogs_;
     int starts_ = 0;
@@ -208,7 +232,7 @@ protected:
 
 TEST_P(GiftKillTest, EveryGiftIsGrantedExactlyOnceWhileServersAndGamesAreKilled) {
     const auto began = Clock::now();
-    std::mt19937 random(GetParam() ? 23 : 17);
+    std::mt19937 random(GetParam() == Store::kSqlite ? 17 : GetParam() == Store::kPostgres ? 23 : 29);
     const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
 
@@ -233,6 +257,12 @@ TEST_P(GiftKillTest, EveryGiftIsGrantedExactlyOnceWhileServersAndGamesAreKilled)
 
     servers_.resize(kServers);
     for (Server& s : servers_) ASSERT_TRUE(StartServer(s, 0));
+    if (fleet()) {
+        std::vector<std::string> addresses;
+        for (const Server& s : servers_) addresses.push_back("127.0.0.1:" + std::to_string(s.port));
+        proxy_ = std::make_unique<zdtest::Haproxy>(zdtest::ListenPort(), addresses, dir_.path("haproxy.log"));
+        ASSERT_TRUE(proxy_->Answers()) << "the proxy does not answer: " << zdtest::ReadText(dir_.path("haproxy.log"));
+    }
 
     Figures figures;
     std::vector<bool> done(kPlayers, false);
@@ -290,8 +320,8 @@ TEST_P(GiftKillTest, EveryGiftIsGrantedExactlyOnceWhileServersAndGamesAreKilled)
         for (int tries = 0; running < kGamesAtOnce && tries < kPlayers; ++tries, next = (next + 1) % kPlayers) {
             if (done[next] || games_[next] > 0) continue;
             std::vector<std::string> args = Game(next, kClaimSeconds);
-            const Server& s = servers_[between(0, kServers - 1)];
-            args.insert(args.end(), {"--server", "http://127.0.0.1:" + std::to_string(s.port) + "/", "--script",
+            const int port = fleet() ? proxy_->port() : servers_[between(0, kServers - 1)].port;
+            args.insert(args.end(), {"--server", "http://127.0.0.1:" + std::to_string(port) + "/", "--script",
                                      dir_.path("claim.txt")});
             if (figures.launches == 0) std::ofstream(dir_.path("claim.txt")) << kClaimScript;
             games_[next] =
@@ -345,7 +375,8 @@ TEST_P(GiftKillTest, EveryGiftIsGrantedExactlyOnceWhileServersAndGamesAreKilled)
     std::printf("%s: %lld gifts queued for %d players; %d granted, %d lost, %d players granted one twice "
                 "(gems %+ld, devil %+ld); %d launches of the game, %d killed; %d servers killed, %d killed "
                 "themselves after a commit; %d offers, %d gifts offered more than once; %.1f s\n",
-                GetParam() ? "PostgreSQL" : "SQLite", static_cast<long long>(tally->queued), kPlayers, granted, lost,
+                fleet() ? "PostgreSQL fleet behind haproxy" : postgres() ? "PostgreSQL" : "SQLite",
+                static_cast<long long>(tally->queued), kPlayers, granted, lost,
                 twice, extraGems, extraDevil, figures.launches, figures.gameKills, figures.serverKills,
                 figures.serverDeaths, figures.offers, figures.offeredAgain, seconds);
     EXPECT_GT(figures.gameKills, 0);
@@ -353,9 +384,7 @@ TEST_P(GiftKillTest, EveryGiftIsGrantedExactlyOnceWhileServersAndGamesAreKilled)
     EXPECT_GT(figures.offeredAgain, 0) << "some offers were lost on the way and made again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, GiftKillTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Postgres" : "Sqlite");
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, GiftKillTest, testing::Values(Store::kSqlite, Store::kPostgres, Store::kFleet),
+                         [](const testing::TestParamInfo<Store>& info) { return Name(info.param); });
 
 }  // namespace
