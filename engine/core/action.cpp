@@ -526,56 +526,30 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-namespace {
-template <class T, class... Args>
-RefPtr<T> makeEase(const char* name, RefPtr<ActionInterval> action, Args... args) {
-    if (!action) {
-        log("%s: null action", name);
-        return nullptr;
-    }
-    return RefPtr<T>(new T(std::move(action), args...));
+bool ActionEase::refusedNull(const RefPtr<ActionInterval>& action, const char* name) {
+    if (action) return false;
+    log("%s: null action", name);
+    return true;
 }
-}  // namespace
 
-RefPtr<EaseIn> EaseIn::create(RefPtr<ActionInterval> a, float rate) { return makeEase<EaseIn>("EaseIn", std::move(a), rate); }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
-
-RefPtr<EaseOut> EaseOut::create(RefPtr<ActionInterval> a, float rate) { return makeEase<EaseOut>("EaseOut", std::move(a), rate); }
-float EaseOut::ease(float t) const { return std::pow(t, 1.0f / rate_); }
-
-RefPtr<EaseInOut> EaseInOut::create(RefPtr<ActionInterval> a, float rate) {
-    return makeEase<EaseInOut>("EaseInOut", std::move(a), rate);
-}
-float EaseInOut::ease(float t) const {
+namespace easing {
+float In::operator()(float t) const { return std::pow(t, rate); }
+float Out::operator()(float t) const { return std::pow(t, 1.0f / rate); }
+float InOut::operator()(float t) const {
     float u = t * 2.0f;
-    if (u < 1.0f) return 0.5f * std::pow(u, rate_);
-    return 1.0f - 0.5f * std::pow(2.0f - u, rate_);
+    if (u < 1.0f) return 0.5f * std::pow(u, rate);
+    return 1.0f - 0.5f * std::pow(2.0f - u, rate);
 }
-
-RefPtr<EaseExponentialIn> EaseExponentialIn::create(RefPtr<ActionInterval> a) {
-    return makeEase<EaseExponentialIn>("EaseExponentialIn", std::move(a));
-}
-float EaseExponentialIn::ease(float t) const { return t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)); }
-
-RefPtr<EaseExponentialOut> EaseExponentialOut::create(RefPtr<ActionInterval> a) {
-    return makeEase<EaseExponentialOut>("EaseExponentialOut", std::move(a));
-}
-float EaseExponentialOut::ease(float t) const { return 1.0f - std::pow(2.0f, -10.0f * t); }
-
-RefPtr<EaseExponentialInOut> EaseExponentialInOut::create(RefPtr<ActionInterval> a) {
-    return makeEase<EaseExponentialInOut>("EaseExponentialInOut", std::move(a));
-}
-float EaseExponentialInOut::ease(float t) const {
+float ExponentialIn::operator()(float t) const { return t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)); }
+float ExponentialOut::operator()(float t) const { return 1.0f - std::pow(2.0f, -10.0f * t); }
+float ExponentialInOut::operator()(float t) const {
     if (t <= 0.0f) return 0.0f;
     float u = t * 2.0f;
     if (u < 1.0f) return 0.5f * std::pow(2.0f, 10.0f * (u - 1.0f));
     return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (u - 1.0f)));
 }
-
-RefPtr<EaseSineInOut> EaseSineInOut::create(RefPtr<ActionInterval> a) {
-    return makeEase<EaseSineInOut>("EaseSineInOut", std::move(a));
-}
-float EaseSineInOut::ease(float t) const { return -0.5f * (std::cos(3.14159265358979f * t) - 1.0f); }
+float SineInOut::operator()(float t) const { return -0.5f * (std::cos(3.14159265358979f * t) - 1.0f); }
+}  // namespace easing
 
 // --- instant actions -------------------------------------------------------------------
 

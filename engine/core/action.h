@@ -416,78 +416,76 @@ public:
 
 protected:
     explicit ActionEase(RefPtr<ActionInterval> action);
+    // Logs "<name>: null action" when there is none.
+    static bool refusedNull(const RefPtr<ActionInterval>& action, const char* name);
     virtual float ease(float t) const = 0;
     RefPtr<ActionInterval> inner_;
 };
 
+// One easing per curve: Curve maps progress 0..1 to eased progress. A curve with
+// a rate is made from it, so create() takes a rate exactly when the curve has one.
+template <class Curve>
+class Ease final : public ActionEase {
+public:
+    template <class... Rate>
+    static RefPtr<Ease> create(RefPtr<ActionInterval> action, Rate... rate) {
+        if (refusedNull(action, Curve::kName)) return nullptr;
+        return RefPtr<Ease>(new Ease(std::move(action), Curve(static_cast<float>(rate)...)));
+    }
+
+private:
+    Ease(RefPtr<ActionInterval> action, Curve curve) : ActionEase(std::move(action)), curve_(curve) {}
+    float ease(float t) const override { return curve_(t); }
+    Curve curve_;
+};
+
+namespace easing {
 // t^rate: starts slow.
-class EaseIn : public ActionEase {
-public:
-    static RefPtr<EaseIn> create(RefPtr<ActionInterval> action, float rate);
-    EaseIn(RefPtr<ActionInterval> a, float rate) : ActionEase(std::move(a)), rate_(rate) {}
-
-private:
-    float ease(float t) const override;
-    float rate_;
+struct In {
+    static constexpr const char* kName = "EaseIn";
+    explicit In(float r) : rate(r) {}
+    float operator()(float t) const;
+    float rate;
 };
-
 // t^(1/rate): starts fast.
-class EaseOut : public ActionEase {
-public:
-    static RefPtr<EaseOut> create(RefPtr<ActionInterval> action, float rate);
-    EaseOut(RefPtr<ActionInterval> a, float rate) : ActionEase(std::move(a)), rate_(rate) {}
-
-private:
-    float ease(float t) const override;
-    float rate_;
+struct Out {
+    static constexpr const char* kName = "EaseOut";
+    explicit Out(float r) : rate(r) {}
+    float operator()(float t) const;
+    float rate;
 };
-
 // Slow at both ends, with the rate as exponent.
-class EaseInOut : public ActionEase {
-public:
-    static RefPtr<EaseInOut> create(RefPtr<ActionInterval> action, float rate);
-    EaseInOut(RefPtr<ActionInterval> a, float rate) : ActionEase(std::move(a)), rate_(rate) {}
-
-private:
-    float ease(float t) const override;
-    float rate_;
+struct InOut {
+    static constexpr const char* kName = "EaseInOut";
+    explicit InOut(float r) : rate(r) {}
+    float operator()(float t) const;
+    float rate;
 };
-
-class EaseExponentialIn : public ActionEase {
-public:
-    static RefPtr<EaseExponentialIn> create(RefPtr<ActionInterval> action);
-    explicit EaseExponentialIn(RefPtr<ActionInterval> a) : ActionEase(std::move(a)) {}
-
-private:
-    float ease(float t) const override;
+struct ExponentialIn {
+    static constexpr const char* kName = "EaseExponentialIn";
+    float operator()(float t) const;
 };
-
-class EaseExponentialOut : public ActionEase {
-public:
-    static RefPtr<EaseExponentialOut> create(RefPtr<ActionInterval> action);
-    explicit EaseExponentialOut(RefPtr<ActionInterval> a) : ActionEase(std::move(a)) {}
-
-private:
-    float ease(float t) const override;
+struct ExponentialOut {
+    static constexpr const char* kName = "EaseExponentialOut";
+    float operator()(float t) const;
 };
-
-class EaseExponentialInOut : public ActionEase {
-public:
-    static RefPtr<EaseExponentialInOut> create(RefPtr<ActionInterval> action);
-    explicit EaseExponentialInOut(RefPtr<ActionInterval> a) : ActionEase(std::move(a)) {}
-
-private:
-    float ease(float t) const override;
+struct ExponentialInOut {
+    static constexpr const char* kName = "EaseExponentialInOut";
+    float operator()(float t) const;
 };
-
-class EaseSineInOut : public ActionEase {
-public:
-    static RefPtr<EaseSineInOut> create(RefPtr<ActionInterval> action);
-    explicit EaseSineInOut(RefPtr<ActionInterval> a) : ActionEase(std::move(a)) {}
-
-private:
-    float ease(float t) const override;
+struct SineInOut {
+    static constexpr const char* kName = "EaseSineInOut";
+    float operator()(float t) const;
 };
+}  // namespace easing
+
+using EaseIn = Ease<easing::In>;
+using EaseOut = Ease<easing::Out>;
+using EaseInOut = Ease<easing::InOut>;
+using EaseExponentialIn = Ease<easing::ExponentialIn>;
+using EaseExponentialOut = Ease<easing::ExponentialOut>;
+using EaseExponentialInOut = Ease<easing::ExponentialInOut>;
+using EaseSineInOut = Ease<easing::SineInOut>;
 
 // --- instant actions -----------------------------------------------------------------
 class Place : public ActionInstant {

@@ -110,6 +110,38 @@ INSTANTIATE_TEST_SUITE_P(
                           {Vec2(100, 100), 1, 1, 350, W, 200}, {Vec2(100, 100), 1, 1, 350, W, 200}}),
     CaseNamer());
 
+// Every easing at a quarter of a 1 s move of 100 points (where in and out differ),
+// and refusing to ease nothing.
+TEST_F(EngineCoreTest, EveryEasingFollowsItsCurveAndRefusesANullAction) {
+    using Make = std::function<RefPtr<ActionInterval>(RefPtr<ActionInterval>)>;
+    struct Case {
+        const char* name;
+        Make make;
+        float quarterX;  // 100 + 100 * eased(0.25)
+    };
+    const std::vector<Case> cases = {
+        {"EaseIn", [](RefPtr<ActionInterval> a) { return EaseIn::create(a, 2); }, 106.25f},
+        {"EaseOut", [](RefPtr<ActionInterval> a) { return EaseOut::create(a, 2); }, 150.0f},
+        {"EaseInOut", [](RefPtr<ActionInterval> a) { return EaseInOut::create(a, 2); }, 112.5f},
+        {"EaseExponentialIn", [](RefPtr<ActionInterval> a) { return EaseExponentialIn::create(a); }, 100.55243f},
+        {"EaseExponentialOut", [](RefPtr<ActionInterval> a) { return EaseExponentialOut::create(a); }, 182.32233f},
+        {"EaseExponentialInOut", [](RefPtr<ActionInterval> a) { return EaseExponentialInOut::create(a); }, 101.5625f},
+        {"EaseSineInOut", [](RefPtr<ActionInterval> a) { return EaseSineInOut::create(a); }, 114.64466f},
+    };
+    for (const Case& c : cases) {
+        Node* n = addBox(100, 100, 10, 10);
+        n->runAction(c.make(MoveBy::create(1, Vec2(100, 0))));
+        frames(15);
+        EXPECT_NEAR(n->getPositionX(), c.quarterX, 1e-3) << c.name;
+        frames(45);
+        EXPECT_FLOAT_EQ(n->getPositionX(), 200.0f) << c.name << " ends where its action ends";
+
+        logLines.clear();
+        EXPECT_EQ(c.make(nullptr), nullptr) << c.name;
+        EXPECT_EQ(logLines, std::vector<std::string>{std::string(c.name) + ": null action"});
+    }
+}
+
 TEST_F(EngineCoreTest, SequenceHandsLeftoverTimeToTheNextPartInTheSameFrame) {
     Node* n = addBox(0, 0, 1, 1);
     std::vector<std::string> calls;
