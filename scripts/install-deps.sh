@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev fonts-noto-core fonts-nanum fonts-material-design-icons-iconfont
   xvfb xauth
   default-jdk-headless
-  gnuplot-nox
+  gnuplot-nox gcovr
   emscripten nodejs chromium fonttools pngquant optipng dpkg-dev tcl vorbis-tools
   libfontconfig-dev fontconfig desktop-file-utils appstream lintian man-db
 )
