@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -257,6 +259,11 @@ private:
     void Serve(int sock, SSL_CTX* tls, const std::string& address, int port, Clock::time_point accepted,
                size_t requestsPerConnection, const ProcessRequest& process) {
         fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
+        // A reply goes out in two writes, its head and its body: on a connection
+        // kept open (a proxy's, a browser's) Nagle would hold the body back until
+        // the peer's delayed acknowledgement, 40 ms later.
+        const int one = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         DeadlineStream stream(sock, stopEvent_, address, port);
         stream.ReadBy(accepted + limits_.requestDeadline);
         bool ended = tls && !stream.AcceptTls(tls);
