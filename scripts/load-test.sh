@@ -11,7 +11,10 @@
 # players acknowledge what they get with gift_ack, and the store's tally is
 # printed after each target. PostgreSQL is a throwaway cluster in /tmp, run as
 # nobody when root, fsync on (PG_FSYNC=off for none), as the SQLite store syncs
-# every commit. Loopback only; each run is bounded by SECONDS and REQUESTS.
+# every commit; each PostgreSQL-backed server holds up to PG_POOL connections.
+# The players are shared among LOAD_THREADS loops of the generator (default:
+# one for every four processors), so that it is not the ceiling it measures.
+# Loopback only; each run is bounded by SECONDS_EACH and REQUESTS.
 #   scripts/load-test.sh [BUILD_DIR] [TARGET...]   (default: the release preset, built; every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +28,7 @@ if [ -z "$build" ]; then
 fi
 PLAYERS="${PLAYERS:-1000}" THINK_MS="${THINK_MS:-500}" FLAT_PLAYERS="${FLAT_PLAYERS:-256}"
 SECONDS_EACH="${SECONDS_EACH:-15}" REQUESTS="${REQUESTS:-1000000}" GIFTS="${GIFTS:-500}" PG_FSYNC="${PG_FSYNC:-on}"
+PG_POOL="${PG_POOL:-8}" LOAD_THREADS="${LOAD_THREADS:-$(( $(nproc) / 4 > 1 ? $(nproc) / 4 : 1 ))}"
 cmake --build "$build" -j 2 --target zombie-defence-server load_players >/dev/null
 server="$build/apps/zombie-defence-server/zombie-defence-server"
 load="$build/tools/load/load_players"
@@ -78,9 +82,11 @@ start_postgres() {
     chmod 711 "$work"
     as="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups --"
   fi
+  # Room for the one server and the fleet's three, each a pool and a health probe, and for the tallies.
+  local most=$((4 * (PG_POOL + 1) + 20))
   if ! $as "$pg_bin/initdb" --no-sync -A trust -U zd -E UTF8 -D "$work/pg/data" >>"$work/cluster.log" 2>&1 ||
     ! $as "$pg_bin/pg_ctl" -w -t 30 -D "$work/pg/data" -l "$work/pg/server.log" \
-    -o "-c listen_addresses='' -k $work/pg -c fsync=$PG_FSYNC -c max_connections=200" start >>"$work/cluster.log" 2>&1; then
+    -o "-c listen_addresses='' -k $work/pg -c fsync=$PG_FSYNC -c max_connections=$most" start >>"$work/cluster.log" 2>&1; then
     cat "$work/cluster.log" >&2
     echo "load-test: PostgreSQL did not start" >&2
     exit 1
@@ -94,14 +100,17 @@ play() {
   "$load" "$@" --queue-gifts "$GIFTS" --prefix "$name-"
   echo "== $name: $PLAYERS players at their pace"
   timeout $((SECONDS_EACH + 30)) "$load" --port "$port" --players "$PLAYERS" --think-ms "$THINK_MS" \
-    --seconds "$SECONDS_EACH" --requests "$REQUESTS" --prefix "$name-" || echo "(some requests failed)"
+    --seconds "$SECONDS_EACH" --requests "$REQUESTS" --prefix "$name-" --threads "$LOAD_THREADS" ||
+    echo "(some requests failed)"
   echo "== $name: $FLAT_PLAYERS players without a pause"
   timeout $((SECONDS_EACH + 30)) "$load" --port "$port" --players "$FLAT_PLAYERS" --think-ms 0 --ramp-ms 0 \
-    --seconds "$SECONDS_EACH" --requests "$REQUESTS" --prefix "$name-flat-" --seed 2 || echo "(some requests failed)"
+    --seconds "$SECONDS_EACH" --requests "$REQUESTS" --prefix "$name-flat-" --seed 2 --threads "$LOAD_THREADS" ||
+    echo "(some requests failed)"
   "$load" "$@" --tally 1
 }
 
-echo "load-test: $(nproc) processors seen, PostgreSQL fsync $PG_FSYNC"
+echo "load-test: $(nproc) processors seen, PostgreSQL fsync $PG_FSYNC, pools of $PG_POOL," \
+  "$LOAD_THREADS generator loops, load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
 for target in "${targets[@]}"; do
   case "$target" in
     sqlite)
@@ -112,7 +121,7 @@ for target in "${targets[@]}"; do
     postgres)
       start_postgres
       $as "$pg_bin/createdb" -h "$work/pg" -U zd zd_one
-      start_server --postgres "host=$work/pg user=zd dbname=zd_one"
+      start_server --postgres "host=$work/pg user=zd dbname=zd_one" --postgres-pool "$PG_POOL"
       play postgres "$port" --postgres "host=$work/pg user=zd dbname=zd_one"
       ;;
     fleet)
@@ -121,7 +130,7 @@ for target in "${targets[@]}"; do
       conn="host=$work/pg user=zd dbname=zd_fleet"
       fleet=()
       for _ in 1 2 3; do
-        start_server --postgres "$conn"
+        start_server --postgres "$conn" --postgres-pool "$PG_POOL"
         fleet+=("127.0.0.1:$port")
       done
       proxy_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"

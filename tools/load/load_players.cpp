@@ -6,7 +6,9 @@
 // of a start-up. A request is a connection of its own, as the game's are.
 // Gifts handed out are acknowledged with gift_ack on the player's next request.
 // Bounded by --seconds and --requests; prints requests a second and latency
-// percentiles per endpoint, and the gifts delivered and acknowledged.
+// percentiles per endpoint, and the gifts delivered and acknowledged. With
+// --threads N the players are shared among N loops, so that the generator is
+// not what limits a target that answers more than one processor can ask.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,6 +29,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/zombie-defence-server/server_store.h"
@@ -43,6 +46,7 @@ struct Options {
     double thinkMs = 1000;  // the mean pause between a player's requests after the first two
     double rampMs = 200;
     unsigned seed = 1;
+    int threads = 1;
     std::string prefix = "load";
     double timeoutMs = 10000;
     // With a store: queue gifts or print its tally instead of playing.
@@ -87,6 +91,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
         else if (key == "--think-ms") o->thinkMs = std::atof(v);
         else if (key == "--ramp-ms") o->rampMs = std::atof(v);
         else if (key == "--seed") o->seed = static_cast<unsigned>(std::atol(v));
+        else if (key == "--threads") o->threads = std::atoi(v);
         else if (key == "--prefix") o->prefix = v;
         else if (key == "--data-dir") o->dataDir = v;
         else if (key == "--postgres") o->postgres = v;
@@ -96,7 +101,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     }
     if (!o->dataDir.empty() || !o->postgres.empty()) return argc % 2 == 1 && (o->queue > 0 || o->tally);
     return argc % 2 == 1 && o->port > 0 && o->players > 0 && o->seconds > 0 && o->seconds <= 600 &&
-           o->requests > 0;
+           o->requests > 0 && o->threads >= 1 && o->threads <= 64 && o->threads <= o->players;
 }
 
 std::string Form(Player& p, int64_t now) {
@@ -168,29 +173,18 @@ double Percentile(std::vector<uint32_t>& v, double q) {
     return v[k] / 1000.0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    if (!ParseArgs(argc, argv, &o)) {
-        std::fprintf(stderr,
-                     "usage: load_players --port N [--players N] [--seconds S] [--requests N] [--think-ms MS]"
-                     " [--ramp-ms MS] [--seed N] [--prefix USERID_PREFIX]\n"
-                     "       load_players --data-dir DIR | --postgres CONN [--queue-gifts N] [--tally 1]\n");
-        return 2;
-    }
-    if (!o.dataDir.empty() || !o.postgres.empty()) return UseStore(o);
-    std::mt19937_64 rng(o.seed);
+// One loop's players, [first, first + count) of them, until the bounds: what they saw.
+Tally Play(const Options& o, int first, int count, long requests, unsigned seed, Clock::time_point start) {
+    std::mt19937_64 rng(seed);
     std::exponential_distribution<double> think(1.0 / std::max(o.thinkMs, 0.001));
     std::uniform_real_distribution<double> ramp(0, o.rampMs);
-    std::vector<Player> players(static_cast<size_t>(o.players));
+    std::vector<Player> players(static_cast<size_t>(count));
     // When each idle player sends next.
     using Due = std::pair<Clock::time_point, size_t>;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
-    const Clock::time_point start = Clock::now();
     const Clock::time_point stopAt = start + std::chrono::microseconds(static_cast<int64_t>(o.seconds * 1e6));
     for (size_t i = 0; i < players.size(); ++i) {
-        players[i].user = o.prefix + std::to_string(i);
+        players[i].user = o.prefix + std::to_string(first + static_cast<int>(i));
         due.push({start + std::chrono::microseconds(static_cast<int64_t>(ramp(rng) * 1000)), i});
     }
     const int ep = epoll_create1(0);
@@ -262,10 +256,10 @@ int main(int argc, char** argv) {
     Clock::time_point lastTimeoutSweep = start;
     for (;;) {
         const auto now = Clock::now();
-        const bool stopping = now >= stopAt || begun >= o.requests;
+        const bool stopping = now >= stopAt || begun >= requests;
         if (stopping && open == 0) break;
         // Past the bounds only the requests under way are finished.
-        while (!stopping && !due.empty() && due.top().first <= now && begun < o.requests) {
+        while (!stopping && !due.empty() && due.top().first <= now && begun < requests) {
             const size_t i = due.top().second;
             due.pop();
             begin(i);
@@ -315,6 +309,46 @@ int main(int argc, char** argv) {
                 else if (closed || failed) finish(i, false);
             }
         }
+    }
+    close(ep);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseArgs(argc, argv, &o)) {
+        std::fprintf(stderr,
+                     "usage: load_players --port N [--players N] [--seconds S] [--requests N] [--think-ms MS]"
+                     " [--ramp-ms MS] [--seed N] [--prefix USERID_PREFIX] [--threads N]\n"
+                     "       load_players --data-dir DIR | --postgres CONN [--queue-gifts N] [--tally 1]\n");
+        return 2;
+    }
+    if (!o.dataDir.empty() || !o.postgres.empty()) return UseStore(o);
+    const Clock::time_point start = Clock::now();
+    std::vector<Tally> tallies(static_cast<size_t>(o.threads));
+    std::vector<std::thread> loops;
+    for (int k = 0; k < o.threads; ++k) {
+        // Each loop has its slice of the players and its share of the requests.
+        const int first = o.players * k / o.threads, next = o.players * (k + 1) / o.threads;
+        const long requests = o.requests * (k + 1) / o.threads - o.requests * k / o.threads;
+        loops.emplace_back([&, k, first, next, requests] {
+            tallies[static_cast<size_t>(k)] =
+                Play(o, first, next - first, requests, o.seed + static_cast<unsigned>(k), start);
+        });
+    }
+    for (std::thread& loop : loops) loop.join();
+    Tally t;
+    for (Tally& part : tallies) {
+        for (int e : {kTime, kUpload}) {
+            t.micros[e].insert(t.micros[e].end(), part.micros[e].begin(), part.micros[e].end());
+            t.errors[e] += part.errors[e];
+        }
+        t.done += part.done;
+        t.delivered.insert(part.delivered.begin(), part.delivered.end());
+        t.acknowledged.insert(part.acknowledged.begin(), part.acknowledged.end());
+        t.deliveredNoId += part.deliveredNoId;
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("players %d, %.1f s, %ld requests, %.0f requests/s\n", o.players, elapsed, t.done,
