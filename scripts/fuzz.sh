@@ -86,17 +86,19 @@ for name in "${chosen[@]}"; do
   end=$(last_cov "$log")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
 
-  # Which of the scratch inputs add coverage to the tracked corpus: merged into
-  # a fresh copy of it, so the count is what --keep would add.
+  # Which of the scratch inputs add edges to the tracked corpus: merged into a
+  # fresh copy of it, so the count is what --keep would add. Edges alone
+  # (-use_counters=0): hit counts too would keep six times the inputs and bytes
+  # for the same edges.
   merged="$build/merged/$name"
   rm -rf "$merged"
   mkdir -p "$merged"
   cp "$tracked"/* "$merged"/
-  "$prog" -merge=1 "$merged" "$scratch" >"$build/logs/$name.merge.log" 2>&1
+  "$prog" -merge=1 -use_counters=0 "$merged" "$scratch" >"$build/logs/$name.merge.log" 2>&1
   new=$(($(files_in "$merged") - $(files_in "$tracked")))
   new_edges=$(sed -n 's/^MERGE-OUTER: .* \([0-9]*\) new coverage edges.*/\1/p' "$build/logs/$name.merge.log" | tail -1)
   if [ "$keep" = 1 ] && [ "$new" -gt 0 ]; then
-    "$prog" -merge=1 "$tracked" "$scratch" >>"$build/logs/$name.merge.log" 2>&1
+    "$prog" -merge=1 -use_counters=0 "$tracked" "$scratch" >>"$build/logs/$name.merge.log" 2>&1
     echo "fuzz: $name: $new inputs merged into $tracked"
   fi
   summary+=("$(printf '%-18s %9s %9s %10s %10s %9s  %s' "$name" "${start:-?}" "${end:-?}" "${runs:-?}" "$new" \
