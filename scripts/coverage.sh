@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the tests run, per source file of ours (engine/, game/, host/, apps/):
 # builds with GCC's --coverage in build/coverage (tests on, no benchmarks), runs
-# CTest, and prints one line per file, least covered first, with the total at
-# the end; the same with each file's lines marked is in
+# CTest, and prints one line per file (lines run, and those not), the least
+# covered last, just above the total; the same with each file's lines marked is in
 # build/coverage/report/index.html. Arguments go to CTest, so
 #   bash scripts/coverage.sh -R engine
 # shows what the engine's tests alone reach. A tool to read, with no target:
@@ -30,11 +30,12 @@ cmake --build "$build" -j "$jobs"
 find "$build" -name '*.gcda' -delete
 status=0
 ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure "$@" >"$build/ctest.log" 2>&1 || status=$?
-tail -n 3 "$build/ctest.log"
+grep -E "^[0-9]+% tests passed" "$build/ctest.log" || true
 [ "$status" -eq 0 ] || echo "coverage: some tests failed (see $build/ctest.log); the report covers the run as it was" >&2
 mkdir -p "$build/report"
 rm -f "$build"/report/*.html "$build"/report/*.css
-gcovr --root "$root" --object-directory "$build" -j "$jobs" \
+# CMake's compiler checks leave coverage notes of their own behind.
+gcovr --root "$root" --object-directory "$build" -j "$jobs" --exclude-directories "$build/CMakeFiles" \
   --filter "$root/(engine|game|host|apps)/" \
   --sort-percentage --txt \
   --html-details "$build/report/index.html" --html-title "Zombie Defence: what the tests run" \
