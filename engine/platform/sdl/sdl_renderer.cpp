@@ -17,6 +17,7 @@
 #include "engine/core/picture_registry.h"
 #include "engine/core/scroll_view.h"
 #include "engine/core/sprite.h"
+#include "engine/core/utf8.h"
 #include "engine/services/log.h"
 
 namespace eng::sdl {
