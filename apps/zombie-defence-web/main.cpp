@@ -20,6 +20,7 @@
 #include "apps/zombie-defence/script.h"
 #include "apps/zombie-defence/window.h"
 #include "engine/core/font_registry.h"
+#include "engine/services/context.h"
 #include "engine/services/log.h"
 #include "engine/services/settings_store.h"
 
@@ -169,6 +170,9 @@ EMSCRIPTEN_KEEPALIVE double zd_web_game_time() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    // The page's main never returns (the browser steps its frames): the engine's
+    // state lives as long as the page.
+    static eng::Context engine;
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error) || !ChooseServer(&options, nullptr, &error)) {

@@ -9,6 +9,7 @@
 #include "apps/zombie-defence/game_session.h"
 #include "apps/zombie-defence/headless_runner.h"
 #include "apps/zombie-defence/save_transfer.h"
+#include "engine/services/context.h"
 #include "engine/services/files.h"
 #include "engine/services/log.h"
 #include "host/desktop_host.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     // (SQLite gives them the mode the umask leaves), the host's files, the copies
     // kept aside, an exported save.
     umask(077);
+    // The engine's state for the whole run; it goes down in order when main returns.
+    eng::Context engine;
     Options options;
     std::string error;
     if (!ParseOptions(argc, argv, &options, &error)) {

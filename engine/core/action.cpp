@@ -46,7 +46,7 @@ std::vector<RefPtr<FiniteTimeAction>> withoutNulls(const std::vector<RefPtr<Fini
 // --- base classes ----------------------------------------------------------------------
 
 void* Action::operator new(size_t size) { return ActionPool::instance().allocate(size); }
-void Action::operator delete(void* p, size_t size) { ActionPool::instance().release(p, size); }
+void Action::operator delete(void* p, size_t size) { ActionPool::release(p, size); }
 
 void Action::startWithTarget(Node* target) { target_ = target; }
 void Action::setTag(int tag) {

@@ -1,8 +1,11 @@
 #include "engine/core/action_pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "engine/core/core_state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -25,6 +28,7 @@ size_t rounded(size_t size) { return (size + kAlign - 1) / kAlign * kAlign; }
 // A chunk starts with this header; its actions follow. Chunks are aligned to their
 // size, so an action finds its chunk from its own address.
 struct ActionPool::Chunk {
+    ActionPool* pool = nullptr;  // null once the pool has gone with its context
     size_t live = 0;   // actions handed out and not yet released
     size_t next = 0;   // offset of the next one
     bool open = false; // still handing out
@@ -33,10 +37,23 @@ struct ActionPool::Chunk {
 // The first action starts a cache line after the header.
 static constexpr size_t kFirst = 64;
 
-ActionPool& ActionPool::instance() {
-    // Never destroyed: actions held by static objects may go after main().
-    static ActionPool* pool = new ActionPool();
-    return *pool;
+ActionPool& ActionPool::instance() { return Context::current().core().actionPool; }
+
+ActionPool::~ActionPool() {
+    for (Chunk* chunk : spare_) freeChunk(chunk);
+    for (Chunk* chunk : inUse_) {
+        if (chunk->live == 0) {
+            freeChunk(chunk);
+        } else {
+            chunk->pool = nullptr;  // its last action frees it
+        }
+    }
+}
+
+void ActionPool::freeChunk(Chunk* chunk) {
+    chunk->~Chunk();
+    ZD_UNPOISON(chunk, kChunk);
+    std::free(chunk);
 }
 
 ActionPool::Chunk* ActionPool::chunkOf(void* p) {
@@ -53,9 +70,11 @@ ActionPool::Chunk* ActionPool::freshChunk() {
         void* memory = std::aligned_alloc(kChunk, kChunk);
         if (memory == nullptr) throw std::bad_alloc();
         chunk = new (memory) Chunk();
+        chunk->pool = this;
         ++held_;
         ZD_POISON(reinterpret_cast<char*>(memory) + kFirst, kChunk - kFirst);
     }
+    inUse_.push_back(chunk);
     chunk->live = 0;
     chunk->next = kFirst;
     chunk->open = true;
@@ -63,13 +82,12 @@ ActionPool::Chunk* ActionPool::freshChunk() {
 }
 
 void ActionPool::retire(Chunk* chunk) {
+    inUse_.erase(std::find(inUse_.begin(), inUse_.end(), chunk));
     if (spare_.size() < kSpares) {
         spare_.push_back(chunk);
         return;
     }
-    chunk->~Chunk();
-    ZD_UNPOISON(chunk, kChunk);
-    std::free(chunk);
+    freeChunk(chunk);
     --held_;
 }
 
@@ -100,6 +118,14 @@ void ActionPool::release(void* p, size_t size) {
     }
     ZD_POISON(p, room);
     Chunk* chunk = chunkOf(p);
+    if (chunk->pool != nullptr) {
+        chunk->pool->releaseIn(chunk);
+    } else if (--chunk->live == 0) {
+        freeChunk(chunk);
+    }
+}
+
+void ActionPool::releaseIn(Chunk* chunk) {
     --live_;
     if (--chunk->live != 0) return;
     if (chunk->open) {

@@ -1,25 +1,25 @@
 #include "engine/core/application.h"
 
+#include "engine/core/core_state.h"
+
 namespace eng {
 
 namespace {
-Application* gApplication = nullptr;
-SurfaceAttributes gSurface;
-std::string gLanguage = "en";
+CoreState& core() { return Context::current().core(); }
 }  // namespace
 
-Application::Application() { gApplication = this; }
+Application::Application() { core().application = this; }
 
 Application::~Application() {
-    if (gApplication == this) gApplication = nullptr;
+    if (core().application == this) core().application = nullptr;
 }
 
-Application* Application::getInstance() { return gApplication; }
+Application* Application::getInstance() { return core().application; }
 
-void Application::setSurfaceAttributes(const SurfaceAttributes& attrs) { gSurface = attrs; }
-SurfaceAttributes Application::getSurfaceAttributes() { return gSurface; }
+void Application::setSurfaceAttributes(const SurfaceAttributes& attrs) { core().surface = attrs; }
+SurfaceAttributes Application::getSurfaceAttributes() { return core().surface; }
 
-void Application::setCurrentLanguageCode(const std::string& code) { gLanguage = code.empty() ? "en" : code; }
-std::string Application::getCurrentLanguageCode() { return gLanguage; }
+void Application::setCurrentLanguageCode(const std::string& code) { core().language = code.empty() ? "en" : code; }
+std::string Application::getCurrentLanguageCode() { return core().language; }
 
 }  // namespace eng

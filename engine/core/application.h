@@ -16,7 +16,7 @@ class Application {
 public:
     Application();
     virtual ~Application();
-    // The one live application object, or null.
+    // The live application object of the current engine context, or null.
     static Application* getInstance();
 
     virtual void initSurfaceAttributes() {}

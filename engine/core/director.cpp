@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/action_manager.h"
+#include "engine/core/core_state.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/file_utils.h"
 #include "engine/core/node.h"
@@ -14,16 +15,14 @@
 
 namespace eng {
 
-Director* Director::getInstance() {
-    // Never destroyed: nodes released at exit still reach it.
-    static Director* instance = new Director();
-    return instance;
-}
+Director* Director::getInstance() { return &Context::current().core().director; }
 
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() = default;
 
 void Director::runWithScene(RefPtr<Scene> scene) {
     if (!scene) {

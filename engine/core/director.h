@@ -106,8 +106,9 @@ public:
     void reset();
 
 private:
+    friend struct CoreState;  // the engine context's core part holds the one director
     Director();
-    ~Director() = delete;
+    ~Director();
     void applyPendingScene();
     void updateScale();
 

@@ -1,5 +1,7 @@
 #include "engine/core/file_utils.h"
 
+#include "engine/core/core_state.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,10 +12,7 @@
 
 namespace eng {
 
-FileUtils* FileUtils::getInstance() {
-    static FileUtils instance;
-    return &instance;
-}
+FileUtils* FileUtils::getInstance() { return &Context::current().core().files; }
 
 void FileUtils::setAssetRoot(const std::string& dir) {
     assetRoot_ = dir;

@@ -53,6 +53,7 @@ public:
     void reset();
 
 private:
+    friend struct CoreState;
     FileUtils() = default;
     void forgetAssets();
     const char* rootName() const;

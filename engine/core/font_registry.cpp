@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/core_state.h"
 #include "engine/core/file_utils.h"
 #include "engine/services/log.h"
 
@@ -107,10 +108,7 @@ struct FontRegistry::Face {
     }
 };
 
-FontRegistry& FontRegistry::getInstance() {
-    static FontRegistry* instance = new FontRegistry();  // faces live to the end
-    return *instance;
-}
+FontRegistry& FontRegistry::getInstance() { return Context::current().core().fonts(); }
 
 FontRegistry::FontRegistry()
     : systemDirs_{"/usr/share/fonts/truetype/noto", "/usr/share/fonts/truetype/nanum"},

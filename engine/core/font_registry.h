@@ -56,9 +56,11 @@ public:
     // Drops open faces, cached advances and resolved names.
     void purge();
 
-private:
-    FontRegistry();
     ~FontRegistry();
+
+private:
+    friend struct CoreState;
+    FontRegistry();
     struct Face;
     Face* face(const std::string& path);  // null when it cannot be loaded
     float glyphAdvance(Face* f, const std::string& path, float size, unsigned codepoint);

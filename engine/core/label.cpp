@@ -1,8 +1,8 @@
 #include "engine/core/label.h"
 
 #include <algorithm>
-#include <set>
 
+#include "engine/core/core_state.h"
 #include "engine/core/font_registry.h"
 #include "engine/core/utf8.h"
 #include "engine/services/log.h"
@@ -70,8 +70,8 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     std::string path = FontRegistry::getInstance().resolveTTF(fontFile);
     if (path.empty()) {
         // Callers fall back to a platform font by the same name on every label: say it once.
-        static std::set<std::string> reported;
-        if (reported.insert(fontFile).second) log("Label: font file not found: %s", fontFile.c_str());
+        if (Context::current().core().missingFontFiles.insert(fontFile).second)
+            log("Label: font file not found: %s", fontFile.c_str());
         return nullptr;
     }
     RefPtr<Label> label(new Label());

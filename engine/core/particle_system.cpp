@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <optional>
-#include <set>
-#include <unordered_map>
 
+#include "engine/core/core_state.h"
 #include "engine/core/director.h"
 #include "engine/core/file_utils.h"
 #include "engine/services/log.h"
@@ -100,18 +98,17 @@ EmitterSettings parseEmitterFile(const std::string& xml) {
 // The settings of an emitter file; null when there is no such file. Asset names
 // are kept; a full path is read afresh.
 const EmitterSettings* readEmitterFile(const std::string& plistFile) {
-    static std::unordered_map<std::string, std::optional<EmitterSettings>> assets;
-    static unsigned generation = 0;
-    static EmitterSettings fromPath;
+    EmitterFiles& read = Context::current().core().emitterFiles;
+    auto& assets = read.assets;
     FileUtils* files = FileUtils::getInstance();
     std::string xml;
     if (plistFile[0] == '/') {
         if (!files->getContents(plistFile, &xml)) return nullptr;
-        fromPath = parseEmitterFile(xml);
-        return &fromPath;
+        read.fromPath = parseEmitterFile(xml);
+        return &read.fromPath;
     }
-    if (files->assetGeneration() != generation) {
-        generation = files->assetGeneration();
+    if (files->assetGeneration() != read.generation) {
+        read.generation = files->assetGeneration();
         assets.clear();
     }
     auto known = assets.find(plistFile);
@@ -138,8 +135,7 @@ bool ParticleSystem::init(const std::string& plistFile) {
         static_cast<EmitterSettings&>(*this) = *settings;
     } else {
         // Effects are made often (every hit and death): say it once per file.
-        static std::set<std::string> reported;
-        if (reported.insert(plistFile).second) log("ParticleSystem: %s not found; using a default burst", plistFile.c_str());
+        if (Context::current().core().emitterFiles.missing.insert(plistFile).second) log("ParticleSystem: %s not found; using a default burst", plistFile.c_str());
     }
     scheduleUpdate();
     return true;

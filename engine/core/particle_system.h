@@ -3,7 +3,10 @@
 // tree has it (the usual emitter keys), else sensible defaults are used; the name is
 // kept for the renderer. Particles are simulated here, deterministically, while the
 // node runs; the renderer only draws getParticles().
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -27,8 +30,16 @@ struct EmitterSettings {
     Color4B endColor_ = Color4B(255, 120, 40, 0);
 };
 
-// Effects are made on every hit and death: each file is read and parsed once
-// (again after the asset root or search paths change).
+// The emitter files read so far, in the engine context (core_state.h). Effects
+// are made on every hit and death: each file is read and parsed once (again
+// after the asset root or search paths change).
+struct EmitterFiles {
+    std::unordered_map<std::string, std::optional<EmitterSettings>> assets;  // by asset name; none: no file
+    unsigned generation = 0;  // FileUtils' asset generation assets is for
+    EmitterSettings fromPath;  // the last file read by its full path
+    std::set<std::string> missing;  // said once each
+};
+
 class ParticleSystem : public Node, protected EmitterSettings {
 public:
     ParticleSystem() = default;

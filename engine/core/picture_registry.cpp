@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/core_state.h"
 #include "engine/core/file_utils.h"
 #include "engine/services/log.h"
 
@@ -29,10 +30,7 @@ bool parseHexColour(const char* text, Color4B* out) {
 }
 }  // namespace
 
-PictureRegistry& PictureRegistry::getInstance() {
-    static PictureRegistry instance;
-    return instance;
-}
+PictureRegistry& PictureRegistry::getInstance() { return Context::current().core().pictures; }
 
 bool PictureRegistry::load(const std::string& assetRoot) {
     root_ = assetRoot;

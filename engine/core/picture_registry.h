@@ -62,6 +62,7 @@ public:
     static bool readPngSize(const std::string& path, int* width, int* height);
 
 private:
+    friend struct CoreState;
     PictureRegistry() = default;
     void ensureLoaded();
     bool pngSize(const std::string& path, int* width, int* height);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/services/context.h"
+
 namespace eng {
 namespace {
 
@@ -73,10 +75,7 @@ void RecordingAudioBackend::setEffectsVolume(float volume) {
 
 Audio::Audio() : backend_(std::make_unique<RecordingAudioBackend>()) {}
 
-Audio& Audio::instance() {
-    static Audio audio;
-    return audio;
-}
+Audio& Audio::instance() { return Context::current().audio(); }
 
 void Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();

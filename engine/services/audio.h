@@ -112,6 +112,7 @@ public:
     void setEffectsVolume(float v) { backend().setEffectsVolume(v); }
 
 private:
+    friend class Context;
     Audio();
     std::unique_ptr<AudioBackend> backend_;
 };

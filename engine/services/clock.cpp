@@ -4,20 +4,13 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/services/context.h"
+
 namespace eng {
 namespace {
 
 // Main thread only, like everything that reads the game clock.
-struct ClockState {
-    bool fixed = false;
-    int64_t whole = 0;
-    double fraction = 0.0;  // always in [0, 1)
-};
-
-ClockState& state() {
-    static ClockState s;
-    return s;
-}
+ClockState& state() { return Context::current().clockState(); }
 
 }  // namespace
 

@@ -5,6 +5,13 @@
 
 namespace eng {
 
+// What the clock keeps, in the engine context (context.h).
+struct ClockState {
+    bool fixed = false;
+    int64_t whole = 0;
+    double fraction = 0.0;  // always in [0, 1)
+};
+
 class Clock {
 public:
     // The times a clock can show: 1970-01-01 00:00:00 to 9999-12-31 23:59:59 UTC.

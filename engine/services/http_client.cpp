@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/services/context.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -41,10 +42,7 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
     return out;
 }
 
-HttpClient& HttpClient::instance() {
-    static HttpClient client;
-    return client;
-}
+HttpClient& HttpClient::instance() { return Context::current().http(); }
 
 void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
     std::lock_guard<std::mutex> lock(mutex_);

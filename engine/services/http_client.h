@@ -29,6 +29,7 @@ using HttpCallback = std::function<void(const HttpResponse& response)>;
 // "k1=v1&k2=v2" with keys and values percent-encoded.
 std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
 
+class Context;
 class HttpFetchEvents;
 
 class HttpClient {
@@ -68,6 +69,7 @@ public:
     ~HttpClient();
 
 private:
+    friend class Context;
     friend class HttpFetchEvents;
     struct Request {
         std::string url;
@@ -80,13 +82,14 @@ private:
         HttpCallback callback;
     };
 
-    HttpClient();
+    explicit HttpClient(Context* owner);
     static bool allowedScheme(const std::string& url);
     // Queues the refusal of a URL that is not http or https; true when refused.
     bool refuseBadScheme(const std::string& url, const std::string& tag, HttpCallback* callback);
     void run();
     HttpResponse perform(const Request& request);
 
+    [[maybe_unused]] Context* owner_;  // whose log the worker writes to (a browser has no worker)
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "engine/services/context.h"
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
 
@@ -33,7 +34,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-HttpClient::HttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+HttpClient::HttpClient(Context* owner) : owner_(owner) { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
 HttpClient::~HttpClient() {
     shutdown();
@@ -50,6 +51,7 @@ void HttpClient::post(const std::string& url, const std::string& formBody, const
 }
 
 void HttpClient::run() {
+    Context::ThreadBinding logsTo(owner_);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });

@@ -55,7 +55,7 @@ public:
     }
 };
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(Context* owner) : owner_(owner) {}
 
 HttpClient::~HttpClient() { shutdown(); }
 

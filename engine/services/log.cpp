@@ -5,25 +5,15 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/services/context.h"
+
 namespace eng {
 namespace {
 
-struct LogState {
-    std::mutex mutex;
-    LogSink sink;
-    bool verbose = true;
-};
-
-// Never destroyed: singletons that log from their destructors at exit must
-// still find a working sink.
-LogState& state() {
-    static LogState* s = new LogState;
-    return *s;
-}
+LogState& state() { return Context::forThisThread().logState(); }
 
 void emit(const std::string& line, bool always) {
     LogState& s = state();
-    // The HTTP worker logs too, so sinks are called under the lock.
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.sink) {
         s.sink(line);

@@ -3,11 +3,19 @@
 // install a capturing sink to assert on the game's log lines. Without a sink,
 // ordinary lines reach stderr only while verbose; notices and errors always do.
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace eng {
 
 using LogSink = std::function<void(const std::string& line)>;
+
+// What the log keeps, in the engine context (context.h).
+struct LogState {
+    std::mutex mutex;  // the HTTP worker logs too: sinks are called under it
+    LogSink sink;
+    bool verbose = true;
+};
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logLine(const std::string& line);

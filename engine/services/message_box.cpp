@@ -1,19 +1,12 @@
 #include "engine/services/message_box.h"
 
+#include "engine/services/context.h"
 #include "engine/services/log.h"
 
 namespace eng {
 namespace {
 
-struct MessageBoxState {
-    std::vector<MessageBoxRecord> shown;
-    MessageBoxPresenter presenter;
-};
-
-MessageBoxState& state() {
-    static MessageBoxState* s = new MessageBoxState;
-    return *s;
-}
+MessageBoxState& state() { return Context::current().messageBoxes(); }
 
 }  // namespace
 

@@ -14,6 +14,12 @@ struct MessageBoxRecord {
 
 using MessageBoxPresenter = std::function<void(const std::string& message, const std::string& title)>;
 
+// What the message box keeps, in the engine context (context.h).
+struct MessageBoxState {
+    std::vector<MessageBoxRecord> shown;
+    MessageBoxPresenter presenter;
+};
+
 void messageBox(const std::string& message, const std::string& title);
 const std::vector<MessageBoxRecord>& shownMessageBoxes();
 void clearShownMessageBoxes();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/services/context.h"
 #include "engine/services/files.h"
 #include "engine/services/log.h"
 
@@ -169,10 +170,7 @@ Connection Connect(const std::string& filePath, int busyTimeoutMs, bool* damaged
 
 }  // namespace
 
-SettingsStore& SettingsStore::instance() {
-    static SettingsStore store;
-    return store;
-}
+SettingsStore& SettingsStore::instance() { return Context::current().settings(); }
 
 SettingsStore::~SettingsStore() { close(); }
 

@@ -81,6 +81,7 @@ public:
     ~SettingsStore();
 
 private:
+    friend class Context;
     SettingsStore() = default;
     bool commitPending();
     void noteTrouble(Trouble trouble);
