@@ -47,6 +47,24 @@ constexpr const char* kOfferGift = ZD_HAND_OUT_GIFT("offered_at = coalesce(offer
 // For one that does not: delivered at once.
 constexpr const char* kDeliverGift = ZD_HAND_OUT_GIFT("delivered_at = $3");
 #undef ZD_HAND_OUT_GIFT
+// An upload, the user's row first as in a time check: $1 to $6 the fields, $7
+// now, $8 the gift acknowledged.
+constexpr const char* kSaveProgress =
+    "WITH seen AS ("
+    " INSERT INTO users (userid, stage, level, gem, devil, u_date, first_seen, last_seen)"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7, $7) ON CONFLICT (userid) DO UPDATE SET"
+    " stage = excluded.stage, level = excluded.level, gem = excluded.gem, devil = excluded.devil,"
+    " u_date = excluded.u_date, last_seen = excluded.last_seen RETURNING userid)"
+    " UPDATE gifts SET delivered_at = $7, acked_at = $7 WHERE id = $8"
+    " AND userid = (SELECT userid FROM seen) AND offered_at IS NOT NULL AND delivered_at IS NULL";
+
+// The players' statements are prepared on every connection as it opens: parsed
+// and planned for each request, they cost the database more than running them.
+struct Prepared {
+    const char* name;
+    const char* sql;
+};
+constexpr Prepared kOffer{"offer", kOfferGift}, kDeliver{"deliver", kDeliverGift}, kSave{"save", kSaveProgress};
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -54,6 +72,17 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 constexpr int kProbeSeconds = 2;
 
 void IgnoreNotice(void*, const char*) {}  // "already exists" and the like
+
+// Readies a connection just opened (or opened again) for the store; false when it cannot be.
+bool Ready(PGconn* db) {
+    if (PQstatus(db) != CONNECTION_OK) return false;
+    PQsetNoticeProcessor(db, IgnoreNotice, nullptr);
+    for (const Prepared& p : {kOffer, kDeliver, kSave}) {
+        const Result done(PQprepare(db, p.name, p.sql, 0, nullptr), &PQclear);
+        if (PQresultStatus(done.get()) != PGRES_COMMAND_OK) return false;
+    }
+    return true;
+}
 
 // A connection that gives up connecting after kProbeSeconds, unless conninfo says otherwise.
 PGconn* ConnectForProbe(const std::string& conninfo) {
@@ -128,14 +157,13 @@ public:
         ++open_;
         lock.unlock();
         PGconn* db = PQconnectdb(conninfo_.c_str());
-        if (PQstatus(db) != CONNECTION_OK) {
+        if (!Ready(db)) {
             PQfinish(db);
             std::lock_guard<std::mutex> relock(mutex_);
             --open_;
             wake_.notify_one();
             return {this, nullptr};
         }
-        PQsetNoticeProcessor(db, IgnoreNotice, nullptr);
         return {this, db};
     }
 
@@ -165,7 +193,7 @@ public:
         ConnectionPool::Lease db = pool_.take();
         if (!db) return std::nullopt;
         // FOR UPDATE: two servers on one database hand out one gift at a time.
-        Result next = query(db, ack ? kOfferGift : kDeliverGift,
+        Result next = query(db, ack ? kOffer : kDeliver,
                             {userId, std::to_string(deviceTime), std::to_string(now), std::to_string(ack.value_or(0))});
         if (PQresultStatus(next.get()) != PGRES_TUPLES_OK) return std::nullopt;
         GiftOffer offer;
@@ -175,17 +203,13 @@ public:
 
     bool SaveProgress(const PlayerProgress& p, int64_t now, std::optional<int64_t> ack) override {
         ConnectionPool::Lease db = pool_.take();
-        // The user's row first, as in a time check.
-        return db && run(db, "WITH seen AS ("
-                   " INSERT INTO users (userid, stage, level, gem, devil, u_date, first_seen, last_seen)"
-                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $7) ON CONFLICT (userid) DO UPDATE SET"
-                   " stage = excluded.stage, level = excluded.level, gem = excluded.gem, devil = excluded.devil,"
-                   " u_date = excluded.u_date, last_seen = excluded.last_seen RETURNING userid)"
-                   " UPDATE gifts SET delivered_at = $7, acked_at = $7 WHERE id = $8"
-                   " AND userid = (SELECT userid FROM seen) AND offered_at IS NOT NULL AND delivered_at IS NULL",
-                   {p.userId, std::to_string(p.stage), std::to_string(p.level), std::to_string(p.gem),
-                    std::to_string(p.devil), std::to_string(p.deviceTime), std::to_string(now),
-                    std::to_string(ack.value_or(0))});
+        if (!db) return false;
+        const Result saved =
+            query(db, kSave,
+                  {p.userId, std::to_string(p.stage), std::to_string(p.level), std::to_string(p.gem),
+                   std::to_string(p.devil), std::to_string(p.deviceTime), std::to_string(now),
+                   std::to_string(ack.value_or(0))});
+        return PQresultStatus(saved.get()) == PGRES_COMMAND_OK;
     }
 
     bool QueueGift(const std::string& userId, const std::string& gift, int64_t now) override {
@@ -235,14 +259,29 @@ public:
 
 private:
     // Every value travels as a bound text parameter, never inside the SQL.
+    static Result query(const ConnectionPool::Lease& db, const Prepared& statement,
+                        const std::vector<std::string>& values) {
+        const std::vector<const char*> params = Params(db, values);
+        return Result(PQexecPrepared(db.get(), statement.name, static_cast<int>(params.size()), params.data(), nullptr,
+                                     nullptr, 0),
+                      &PQclear);
+    }
     static Result query(const ConnectionPool::Lease& db, const char* sql, const std::vector<std::string>& values) {
-        // A dropped connection is opened again once before the statement.
-        if (PQstatus(db.get()) != CONNECTION_OK) PQreset(db.get());
-        std::vector<const char*> params;
-        for (const std::string& v : values) params.push_back(v.c_str());
+        const std::vector<const char*> params = Params(db, values);
         return Result(PQexecParams(db.get(), sql, static_cast<int>(params.size()), nullptr, params.data(), nullptr,
                                    nullptr, 0),
                       &PQclear);
+    }
+    static std::vector<const char*> Params(const ConnectionPool::Lease& db, const std::vector<std::string>& values) {
+        // A dropped connection is opened again once before the statement, and readied
+        // again: its prepared statements went with it.
+        if (PQstatus(db.get()) != CONNECTION_OK) {
+            PQreset(db.get());
+            Ready(db.get());
+        }
+        std::vector<const char*> params;
+        for (const std::string& v : values) params.push_back(v.c_str());
+        return params;
     }
     static bool run(const ConnectionPool::Lease& db, const char* sql, const std::vector<std::string>& values) {
         Result result = query(db, sql, values);
@@ -281,7 +320,7 @@ std::unique_ptr<ServerStore> OpenPostgresStore(const std::string& conninfo, std:
     }
     PQsetNoticeProcessor(db, IgnoreNotice, nullptr);
     Result setup(PQexec(db, kSchema), &PQclear);
-    if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK) {
+    if (PQresultStatus(setup.get()) != PGRES_COMMAND_OK || !Ready(db)) {
         if (error) *error = std::string("cannot set up the PostgreSQL tables: ") + PQerrorMessage(db);
         PQfinish(db);
         return nullptr;
