@@ -1,7 +1,7 @@
 #pragma once
-// A whole game for one test: the store fixture (fresh store, test host, fixed
-// clock, seeded random draws), a fresh director with the headless renderer, a
-// recording audio backend and every record loaded.
+// A whole game for one test: the store fixture (a fresh engine context, store,
+// test host, fixed clock, seeded random draws) with the headless renderer and
+// the context's recording audio backend.
 #include <memory>
 
 #include "engine/core/director.h"
@@ -17,14 +17,7 @@ protected:
 
     void SetUp() override {
         StoreTest::SetUp();
-        director()->reset();
         director()->setRenderer(std::make_unique<eng::HeadlessRenderer>());
-        eng::Audio::instance().setBackend(nullptr);
-    }
-
-    void TearDown() override {
-        director()->reset();
-        StoreTest::TearDown();
     }
 
     static eng::Director* director() { return eng::Director::getInstance(); }

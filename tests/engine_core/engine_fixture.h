@@ -1,12 +1,14 @@
 #pragma once
-// A fresh director with a running scene and the test picture manifest.
+// A fresh engine context with a running scene and the test picture manifest.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/services/context.h"
 #include "engine/services/log.h"
 
 // A test name from a case description: its letters and digits.
@@ -27,15 +29,14 @@ struct CaseNamer {
 class EngineCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousSink = eng::setLogSink([this](const std::string& line) { logLines.push_back(line); });
-        eng::Director::getInstance()->reset();
+        eng::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         eng::PictureRegistry::getInstance().load(testAssets());
         scene = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(scene);
     }
     void TearDown() override {
-        eng::Director::getInstance()->reset();
-        eng::setLogSink(previousSink);
+        scene = nullptr;
+        engine.reset();
     }
 
     static std::string testAssets() { return std::string(ZD_SOURCE_DIR) + "/tests/engine_core/assets"; }
@@ -54,7 +55,8 @@ protected:
         return n.get();
     }
 
+    // Made with the fixture, so the members of a derived one are already its.
+    std::unique_ptr<eng::Context> engine = std::make_unique<eng::Context>();
     eng::RefPtr<eng::Scene> scene;
     std::vector<std::string> logLines;  // the engine log of this test
-    eng::LogSink previousSink;
 };

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/services/context.h"
 #include "tests/engine_services/loopback_server.h"
 
 namespace {
@@ -30,11 +31,6 @@ protected:
             unsetenv(name);
         }
     }
-    void TearDown() override {
-        client().waitIdle(30);
-        client().dispatchCompleted();
-        client().setTimeouts(10, 20);
-    }
     static HttpClient& client() { return HttpClient::instance(); }
 
     // Posts, waits for the worker and delivers; the one response.
@@ -45,6 +41,9 @@ protected:
         client().dispatchCompleted();
         return got;
     }
+
+    // Dropped with the test: its worker joined, replies not yet delivered dropped.
+    eng::Context engine_;
 };
 
 TEST_F(HttpClientTest, PostsFormBodyAndDeliversOnTheMainThreadAtDispatch) {

@@ -10,6 +10,7 @@
 
 #include "engine/services/audio.h"
 #include "engine/services/clock.h"
+#include "engine/services/context.h"
 #include "engine/services/files.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
@@ -20,7 +21,7 @@ namespace {
 
 class ClockTest : public testing::Test {
 protected:
-    void TearDown() override { eng::Clock::useSystem(); }
+    eng::Context engine_;
 };
 
 TEST_F(ClockTest, FixedClockReportsTheFloorOfTheExactTime) {
@@ -93,6 +94,7 @@ TEST_F(ClockTest, SystemClockFollowsTimeAndIgnoresAdvance) {
 }
 
 TEST(Log, FormatsIntoTheInstalledSinkAndRestoresStderr) {
+    eng::Context engine;
     std::vector<std::string> lines;
     eng::LogSink previous = eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
     eng::log("CheckLoadDataForCloud %s", "1");
@@ -108,21 +110,19 @@ TEST(Log, FormatsIntoTheInstalledSinkAndRestoresStderr) {
 
 // Without a sink and without verbose, stderr shows notices and errors only.
 TEST(Log, NoticesAndErrorsShowWithoutVerbose) {
-    eng::LogSink previous = eng::setLogSink(nullptr);
+    eng::Context engine;
     eng::setLogVerbose(false);
     testing::internal::CaptureStderr();
     eng::log("an ordinary line");
     eng::logNotice("a notice %d", 1);
     eng::logError("an error %d", 2);
     const std::string quiet = testing::internal::GetCapturedStderr();
-    eng::setLogVerbose(true);
-    eng::setLogSink(previous);
     EXPECT_EQ(quiet, "a notice 1\nan error 2\n");
 }
 
 TEST(MessageBox, RecordsLogsAndPresents) {
+    eng::Context engine;
     zdtest::LogCapture log;
-    eng::clearShownMessageBoxes();
     std::vector<std::string> presented;
     eng::setMessageBoxPresenter([&](const std::string& m, const std::string& t) { presented.push_back(t + "|" + m); });
     eng::messageBox("Call LoadData before call DataToDic", "Error");
@@ -141,8 +141,8 @@ TEST(MessageBox, RecordsLogsAndPresents) {
 }
 
 TEST(Audio, RecordingBackendIsTheDefaultAndRecordsEveryCall) {
+    eng::Context engine;
     eng::Audio& audio = eng::Audio::instance();
-    audio.setBackend(nullptr);
     eng::RecordingAudioBackend* rec = audio.recording();
     ASSERT_NE(rec, nullptr);
     audio.playBackgroundMusic("main.mp3", false);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/services/context.h"
 #include "tests/engine_services/log_capture.h"
 #include "tests/engine_services/refusing_disk.h"
 #include "tests/engine_services/temp_dir.h"
@@ -29,7 +30,6 @@ using eng::SettingsStore;
 class SettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(store().open(file)); }
-    void TearDown() override { store().close(); }
 
     static SettingsStore& store() { return SettingsStore::instance(); }
     void reopen() {
@@ -39,6 +39,7 @@ protected:
 
     zdtest::TempDir dir;
     std::string file = dir.path("settings.db");
+    eng::Context engine_;  // goes first: the store closes before its folder does
 };
 
 TEST_F(SettingsStoreTest, ReopenKeepsFlushedValues) {

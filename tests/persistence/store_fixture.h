@@ -1,6 +1,7 @@
 #pragma once
-// A fresh store file, the scripted test host, a fixed clock and a seeded random
-// source for every test; log lines and message boxes are captured.
+// A fresh engine context with a fresh store file, the scripted test host, a
+// fixed clock and a seeded random source for every test; log lines and message
+// boxes are captured.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/services/clock.h"
+#include "engine/services/context.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
 #include "engine/services/settings_store.h"
@@ -38,17 +40,14 @@ protected:
         host::install(&host_);
         eng::Clock::set(kNow);
         KestuCommon::getInstance()->SetRandomSeed(7);
-        eng::clearShownMessageBoxes();
-        previousSink_ = eng::setLogSink([this](const std::string& line) { logs_.push_back(line); });
+        eng::setLogSink([this](const std::string& line) { logs_.push_back(line); });
     }
 
     void TearDown() override {
-        eng::setLogSink(previousSink_);
-        eng::clearShownMessageBoxes();
+        // The scene first, the store closed last: the game's host is still there.
+        engine_.reset();
         KestuCommon::getInstance()->SetRandomSource(nullptr);
-        eng::Clock::useSystem();
         host::install(nullptr);
-        store().close();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -80,8 +79,9 @@ protected:
         return false;
     }
 
+    // Made with the fixture, so the members of a derived one are already its.
+    std::unique_ptr<eng::Context> engine_ = std::make_unique<eng::Context>();
     host::TestHost host_;
     std::string dir_;
     std::vector<std::string> logs_;
-    eng::LogSink previousSink_;
 };

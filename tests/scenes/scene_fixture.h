@@ -26,7 +26,6 @@ protected:
     void TearDown() override {
         GameLogicManager::getInstance()->ClearGameModes();
         app_.reset();
-        eng::Application::setCurrentLanguageCode("en");
         GameFixture::TearDown();
     }
 

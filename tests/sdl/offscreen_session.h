@@ -1,7 +1,7 @@
 #pragma once
-// The whole game played off-screen for screenshots: a fresh data folder, the
-// desktop host in English, a seeded random source, a fixed wall clock and the
-// SDL off-screen renderer. Shoot saves <build>/screenshots/<name>.png.
+// The whole game played off-screen for screenshots: a fresh engine context and
+// data folder, the desktop host in English, a seeded random source, a fixed
+// wall clock and the SDL off-screen renderer. Shoot saves <build>/screenshots/<name>.png.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "apps/zombie-defence/game_session.h"
 #include "engine/core/director.h"
 #include "engine/platform/sdl/sdl_renderer.h"
+#include "engine/services/context.h"
 #include "engine/services/settings_store.h"
 #include "game/battle/game.h"
 #include "game/economy/stat_manager.h"
@@ -35,7 +36,6 @@ protected:
         std::filesystem::remove_all(data_);
         std::filesystem::create_directories(data_);
         eng::Director* d = eng::Director::getInstance();
-        d->reset();
         d->setFrameSize(static_cast<float>(width_), static_cast<float>(height_));
         auto renderer = eng::sdl::SdlRenderer::createOffscreen(width_, height_);
         ASSERT_TRUE(renderer);
@@ -51,11 +51,8 @@ protected:
         ASSERT_TRUE(session_->start(&error)) << error;
     }
     void TearDown() override {
-        eng::Director::getInstance()->resume();
         session_.reset();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::Director::getInstance()->reset();
-        eng::SettingsStore::instance().close();
+        engine_.reset();
         std::filesystem::remove_all(data_);
     }
 
@@ -91,6 +88,7 @@ protected:
     int height_;
     std::string lang_;
     std::filesystem::path data_;
+    std::unique_ptr<eng::Context> engine_ = std::make_unique<eng::Context>();
     eng::sdl::SdlRenderer* renderer_ = nullptr;
     std::unique_ptr<GameSession> session_;
 };

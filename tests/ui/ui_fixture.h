@@ -1,5 +1,5 @@
 #pragma once
-// A running scene on a fresh director over a fresh game (see StoreTest),
+// A running scene over a fresh engine context and game (see StoreTest),
 // with frames stepped by hand and touches injected in design points.
 #include <functional>
 
@@ -12,13 +12,11 @@ class UiFixture : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        eng::Director::getInstance()->reset();
         scene_ = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(scene_);
     }
 
     void TearDown() override {
-        eng::Director::getInstance()->reset();
         scene_ = nullptr;
         StoreTest::TearDown();
     }
