@@ -4,7 +4,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/node.h"
-#include "engine/services/log.h"
+#include "engine/services/check.h"
 
 namespace eng {
 
@@ -90,14 +90,8 @@ size_t ActionManager::find(const Node* target) const {
 }
 
 bool ActionManager::addAction(RefPtr<Action> action, Node* target, bool paused) {
-    if (!action || !target) {
-        log("ActionManager: null action or target ignored");
-        return false;
-    }
-    if (action->getTarget() != nullptr) {
-        log("ActionManager: action is already running; ignored");
-        return false;
-    }
+    ENG_FAIL_IF_V(!action || !target, false, "ActionManager: null action or target ignored");
+    ENG_FAIL_IF_V(action->getTarget() != nullptr, false, "ActionManager: action is already running; ignored");
     size_t index = find(target);
     if (index == npos) {
         index = entries_.size();

@@ -11,6 +11,7 @@
 #include "engine/core/renderer.h"
 #include "engine/core/scheduler.h"
 #include "engine/services/http_client.h"
+#include "engine/services/check.h"
 #include "engine/services/log.h"
 
 namespace eng {
@@ -25,10 +26,7 @@ Director::Director()
 Director::~Director() = default;
 
 void Director::runWithScene(RefPtr<Scene> scene) {
-    if (!scene) {
-        log("Director::runWithScene: null scene ignored");
-        return;
-    }
+    ENG_FAIL_IF(!scene, "Director::runWithScene: null scene ignored");
     if (running_ || inStep_) {
         replaceScene(std::move(scene));
         return;
@@ -38,10 +36,7 @@ void Director::runWithScene(RefPtr<Scene> scene) {
 }
 
 void Director::replaceScene(RefPtr<Scene> scene) {
-    if (!scene) {
-        log("Director::replaceScene: null scene ignored");
-        return;
-    }
+    ENG_FAIL_IF(!scene, "Director::replaceScene: null scene ignored");
     next_ = std::move(scene);
 }
 
@@ -91,19 +86,15 @@ void Director::createView(const std::string& title) {
 }
 
 void Director::setFrameSize(float width, float height) {
-    if (width <= 0.0f || height <= 0.0f) {
-        log("Director::setFrameSize: bad size %.1f x %.1f ignored", width, height);
-        return;
-    }
+    ENG_FAIL_IF(width <= 0.0f || height <= 0.0f, "Director::setFrameSize: bad size %.1f x %.1f ignored", width,
+                height);
     frameSize_ = Size(width, height);
     updateScale();
 }
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
-    if (width <= 0.0f || height <= 0.0f) {
-        log("Director::setDesignResolutionSize: bad size %.1f x %.1f ignored", width, height);
-        return;
-    }
+    ENG_FAIL_IF(width <= 0.0f || height <= 0.0f, "Director::setDesignResolutionSize: bad size %.1f x %.1f ignored",
+                width, height);
     designSize_ = Size(width, height);
     designSet_ = true;
     policy_ = policy;
@@ -158,10 +149,7 @@ Vec2 Director::convertFrameToDesign(const Vec2& pixel) const {
 }
 
 void Director::setContentScaleFactor(float factor) {
-    if (factor <= 0.0f) {
-        log("Director::setContentScaleFactor: bad factor %.3f ignored", factor);
-        return;
-    }
+    ENG_FAIL_IF(factor <= 0.0f, "Director::setContentScaleFactor: bad factor %.3f ignored", factor);
     contentScale_ = factor;
     PictureRegistry::getInstance().setPixelScale(factor);
 }

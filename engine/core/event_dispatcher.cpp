@@ -5,7 +5,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/node.h"
-#include "engine/services/log.h"
+#include "engine/services/check.h"
 
 namespace eng {
 
@@ -48,14 +48,8 @@ EventDispatcher::EventDispatcher() = default;
 EventDispatcher::~EventDispatcher() = default;
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListener> listener, Node* node) {
-    if (!listener || !node) {
-        log("EventDispatcher: null listener or node ignored");
-        return;
-    }
-    if (listener->registered_) {
-        log("EventDispatcher: listener already registered; ignored");
-        return;
-    }
+    ENG_FAIL_IF(!listener || !node, "EventDispatcher: null listener or node ignored");
+    ENG_FAIL_IF(listener->registered_, "EventDispatcher: listener already registered; ignored");
     listener->registered_ = true;
     listener->node_ = node;
     listener->order_ = ++order_;
@@ -64,10 +58,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListene
 
 void EventDispatcher::addEventListenerWithFixedPriority(RefPtr<EventListener> listener, int priority) {
     if (!listener) return;
-    if (listener->registered_) {
-        log("EventDispatcher: listener already registered; ignored");
-        return;
-    }
+    ENG_FAIL_IF(listener->registered_, "EventDispatcher: listener already registered; ignored");
     listener->registered_ = true;
     listener->node_ = nullptr;
     listener->fixedPriority_ = priority;

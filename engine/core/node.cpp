@@ -8,7 +8,7 @@
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scheduler.h"
-#include "engine/services/log.h"
+#include "engine/services/check.h"
 
 namespace eng {
 
@@ -44,18 +44,9 @@ void Node::addChild(RefPtr<Node> child) {
 }
 
 void Node::addChild(RefPtr<Node> child, int localZOrder) {
-    if (!child) {
-        log("Node::addChild: null child ignored");
-        return;
-    }
-    if (child->parent_ != nullptr) {
-        log("Node::addChild: child already has a parent; ignored");
-        return;
-    }
-    if (child.get() == this) {
-        log("Node::addChild: a node cannot be its own child; ignored");
-        return;
-    }
+    ENG_FAIL_IF(!child, "Node::addChild: null child ignored");
+    ENG_FAIL_IF(child->parent_ != nullptr, "Node::addChild: child already has a parent; ignored");
+    ENG_FAIL_IF(child.get() == this, "Node::addChild: a node cannot be its own child; ignored");
     Node* raw = child.get();
     insertChild(std::move(child), localZOrder);
     if (running_) raw->onEnter();

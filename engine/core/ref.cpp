@@ -1,17 +1,14 @@
 #include "engine/core/ref.h"
 
-#include "engine/services/log.h"
+#include "engine/services/check.h"
 
 namespace eng {
 
 Ref::~Ref() = default;
 
 void Ref::release() {
-    if (count_ == 0) {
-        // A release without a retain: leaking beats deleting what someone may still use.
-        log("Ref::release of an object that nobody retained; ignored");
-        return;
-    }
+    // A release without a retain: leaking beats deleting what someone may still use.
+    ENG_FAIL_IF(count_ == 0, "Ref::release of an object that nobody retained; ignored");
     if (--count_ == 0) delete this;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/ref.h"
-#include "engine/services/log.h"
+#include "engine/services/check.h"
 
 namespace eng {
 
@@ -52,10 +52,7 @@ std::shared_ptr<Scheduler::Entry> Scheduler::findTimer(const Ref* target, const 
 
 void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay, bool paused,
                          const std::string& key) {
-    if (!target || !callback) {
-        log("Scheduler: null target or callback for \"%s\" ignored", key.c_str());
-        return;
-    }
+    ENG_FAIL_IF(!target || !callback, "Scheduler: null target or callback for \"%s\" ignored", key.c_str());
     auto entry = findTimer(target, key);
     if (entry) {
         entry->interval = std::max(0.0f, interval);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/services/log.h"
+#include "engine/services/check.h"
 
 namespace eng {
 
@@ -25,10 +25,8 @@ void ScrollView::setViewSize(const Size& size) { Node::setContentSize(size); }
 
 void ScrollView::setContainer(RefPtr<Node> container) {
     if (!container) return;
-    if (container->getParent() && container->getParent() != this) {
-        log("ScrollView: container already has a parent; ignored");
-        return;
-    }
+    ENG_FAIL_IF(container->getParent() && container->getParent() != this,
+                "ScrollView: container already has a parent; ignored");
     if (container_ && container_ != container) removeChild(container_.get());
     container_ = container;
     container_->setIgnoreAnchorPointForPosition(false);

@@ -1,9 +1,9 @@
 #pragma once
 // The engine's state in one object, the way an immediate-mode UI keeps its one
 // context: the log sink, the clock, the shown message boxes, the stored settings,
-// the HTTP client, the audio backend, and the core's part (director, files,
-// pictures, fonts, action pool, application), which the core attaches on first
-// use (engine/core/core_state.h).
+// the HTTP client, the audio backend, the calls the engine refused, and the
+// core's part (director, files, pictures, fonts, action pool, application),
+// which the core attaches on first use (engine/core/core_state.h).
 //
 // A program makes one at the start of main; a test makes one per test. The
 // newest live context is the current one: Director::getInstance(),
@@ -20,6 +20,7 @@
 // For the game's thread; the HTTP worker reaches only the log, of its own context.
 #include <memory>
 
+#include "engine/services/check.h"
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
@@ -58,6 +59,7 @@ public:
     LogState& logState() { return log_; }
     ClockState& clockState() { return clock_; }
     MessageBoxState& messageBoxes() { return messageBoxes_; }
+    Misuses& misuses() { return misuses_; }
 
     // The context a thread logs to: the HTTP worker binds its own.
     static Context& forThisThread();
@@ -85,6 +87,7 @@ private:
     LogState log_;
     ClockState clock_;
     MessageBoxState messageBoxes_;
+    Misuses misuses_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<Audio> audio_;

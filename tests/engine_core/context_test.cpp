@@ -132,6 +132,10 @@ TEST(ContextTest, ASecondContextSharesNothingWithTheFirst) {
         PictureRegistry::getInstance().loadManifestText(R"({"pictures": {"a.png": {"size": [1, 1]}}})");
         ASSERT_TRUE(SettingsStore::instance().open(dir.path("settings.db")));
         ParticleSystem::create("nowhere.plist");
+        {
+            QuietMisuses quiet;
+            d->runWithScene(nullptr);
+        }
         auto action = MoveBy::create(1.0f, Vec2(1, 0));
         firstChunks = ActionPool::instance().chunks();
     }
@@ -153,6 +157,7 @@ TEST(ContextTest, ASecondContextSharesNothingWithTheFirst) {
     EXPECT_NE(Audio::instance().recording(), nullptr) << "the recording backend again";
     EXPECT_FALSE(PictureRegistry::getInstance().isLoaded());
     EXPECT_FALSE(SettingsStore::instance().isOpen());
+    EXPECT_EQ(second.misuses().count(), 0u);
     EXPECT_EQ(ActionPool::instance().chunks(), 0u);
     EXPECT_EQ(ActionPool::instance().live(), 0u);
 
