@@ -440,26 +440,28 @@ private:
 };
 
 namespace easing {
-// t^rate: starts slow.
-struct In {
-    static constexpr const char* kName = "EaseIn";
-    explicit In(float r) : rate(r) {}
-    float operator()(float t) const;
+// A curve with a rate, given when its easing is made.
+struct WithRate {
+    explicit WithRate(float r) : rate(r) {}
     float rate;
+};
+// t^rate: starts slow.
+struct In : WithRate {
+    using WithRate::WithRate;
+    static constexpr const char* kName = "EaseIn";
+    float operator()(float t) const;
 };
 // t^(1/rate): starts fast.
-struct Out {
+struct Out : WithRate {
+    using WithRate::WithRate;
     static constexpr const char* kName = "EaseOut";
-    explicit Out(float r) : rate(r) {}
     float operator()(float t) const;
-    float rate;
 };
 // Slow at both ends, with the rate as exponent.
-struct InOut {
+struct InOut : WithRate {
+    using WithRate::WithRate;
     static constexpr const char* kName = "EaseInOut";
-    explicit InOut(float r) : rate(r) {}
     float operator()(float t) const;
-    float rate;
 };
 struct ExponentialIn {
     static constexpr const char* kName = "EaseExponentialIn";
