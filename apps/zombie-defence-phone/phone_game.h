@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apps/running-game/running_game.h"
+#include "engine/services/context.h"
 
 namespace host { class HostActivity; }
 
@@ -69,6 +70,7 @@ private:
     void onGameThread(std::function<void()> work);
     void runQueued();
 
+    eng::Context engine_;  // the engine's state, current from the first call on
     std::unique_ptr<host::HostActivity> host_;
     RunningGame game_;
     std::thread::id owner_;
