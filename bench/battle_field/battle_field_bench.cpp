@@ -40,7 +40,7 @@ public:
         StatManager::getInstance()->GetStatItem(STAT_TYPE_WOMAN_DEF_HP)->nVal = 1e12;
         StatManager::getInstance()->GetStatItem(STAT_TYPE_MAN_HP)->nVal = 1e12;
         director->runWithScene(Game::createScene());
-        game_ = GameHelper::getInstance()->pGame;
+        game_ = Game::Current();
         for (int i = 0; i < 150; ++i) bench::BenchGame::StepPlaying(kFrame);  // past the banner
         game_->unschedule("OneSecRoop");                        // the field stays as laid out
     }

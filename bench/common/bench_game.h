@@ -59,7 +59,7 @@ public:
         eng::Director* director = eng::Director::getInstance();
         director->step(dt);
         if (!director->isPaused()) return;
-        if (Game* game = GameHelper::getInstance()->pGame) game->CloseTuto(nullptr);
+        if (Game* game = Game::Current()) game->CloseTuto(nullptr);
     }
 
     // The pictures and the effects found and scaled as the game's launch sets

@@ -6,7 +6,9 @@
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
 #include "game/app/intro.h"
+#include "game/app/main_scene.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/money_manager.h"
@@ -24,6 +26,18 @@
 namespace {
 
 Application* g_application = nullptr;
+
+// The whole-game operations as the folders below the application reach them.
+class ApplicationWholeGame final : public WholeGame {
+public:
+    void InitSetting() override { Application::InitSetting(); }
+    void SaveDataAll() override { Application::SaveDataAll(); }
+    std::string DataForClude() override { return Application::DataForClude(); }
+    bool LoadDataByCloud(const std::string& bundle) override { return Application::LoadDataByCloud(bundle); }
+    void ReplaceWithIntro() override { eng::Director::getInstance()->replaceScene(Intro::createScene()); }
+    void ReplaceWithTitle() override { eng::Director::getInstance()->replaceScene(Main::createScene()); }
+};
+ApplicationWholeGame g_wholeGame;
 
 // The reminder when every timer has run out: a day and ten minutes later.
 constexpr int kIdleReminderSeconds = 87000;
@@ -151,6 +165,8 @@ void Application::applicationWillEnterForeground() {
 }
 
 void Application::InitSetting() {
+    // From the first load on, the managers' saves and scene changes reach the application.
+    WholeGame::Live().Set(&g_wholeGame);
     GameHelper::getInstance()->InitData();
     CoolTimeManager::getInstance()->InitData();
     MoneyManager::getInstance()->InitData();

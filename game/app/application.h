@@ -29,13 +29,13 @@ public:
     void applicationWillEnterForeground() override;
 
     // Gives every manager a fresh record loaded from its save key, in load order,
-    // then marks the settings loaded. At launch and after a cloud load.
+    // then marks the settings loaded. At launch and after a cloud load. The
+    // folders below reach these operations as the WholeGame set here.
     static void InitSetting();
     // Writes every record, in save-all order, as one durable commit.
     static void SaveDataAll();
 
-    // The cloud bundle, beside the rest of the cloud save in
-    // game/online/cloud_bundle.cpp. DataForClude: every record's stored text
+    // The cloud bundle (cloud_bundle.cpp). DataForClude: every record's stored text
     // under its save key, one JSON object; "" when a record cannot be packed.
     // LoadDataByCloud: replaces every record with its copy in the bundle and
     // saves them as one commit; a bundle that is not an object holding all

@@ -9,6 +9,9 @@
 // game_tick.cpp, game_combat.cpp, game_stages.cpp, game_heroes.cpp,
 // game_summons.cpp, game_input.cpp, game_hud.cpp, game_tutorials.cpp and
 // game_backgrounds.cpp.
+//
+// The folders below the battle reach the scene only as a BattleScene, through
+// GameHelper::pGame, which the scene sets as it is built and clears as it goes.
 #include <array>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/sprite.h"
 #include "game/battle/zombie_item.h"
+#include "game/common/battle_scene.h"
 
 class TopLayer;
 class MonsterItem;
@@ -30,25 +34,7 @@ namespace eng {
 class FiniteTimeAction;
 }
 
-// The five main buttons of the deck and the list each shows.
-enum MAIN_BOTTUN_BTN_TYPE {
-    MAIN_BOTTUN_BTN_TYPE_STAT = 1,
-    MAIN_BOTTUN_BTN_TYPE_MONSTER = 2,
-    MAIN_BOTTUN_BTN_TYPE_TREASURE = 3,
-    MAIN_BOTTUN_BTN_TYPE_QUEST = 4,
-    MAIN_BOTTUN_BTN_TYPE_SHOP = 5,
-};
-
-// Who speaks in a tutorial window or balloon.
-enum TALK_TYPE {
-    TALK_TYPE_MAN = 1,
-    TALK_TYPE_WOMAN = 2,
-    TALK_TYPE_SUMMON = 3,
-    TALK_TYPE_TREASURE = 4,
-    TALK_TYPE_GOD = 5,
-};
-
-class Game : public eng::Layer {
+class Game final : public eng::Layer, public BattleScene {
 public:
     // ---- layout constants ----
     // The road: every fight happens on it; depth there is 1000 - y.
@@ -86,8 +72,8 @@ public:
     void OneSecRoop(float dt);
     void MisileRoop(float dt);
     void RunGameMeter(float dt);
-    void GamePause();
-    void GameResume();
+    void GamePause() override;
+    void GameResume() override;
     void ClosePopupG(eng::Ref* sender);
     void RestartGameScene(float dt);
     bool IsManDieMode() const;
@@ -140,14 +126,14 @@ public:
     void RestartStage(float dt);
     void GameClearReal(float dt);
     void GameOverReal(float dt);
-    void StartMsgGame(int n);
+    void StartMsgGame(int n) override;
 
     // ---- 5.5 heroes ----
     void MakeMan();
     void MakeWoman();
     void WomanRoutinAni();
-    void ManRunAni();
-    void WomanRunAni();
+    void ManRunAni() override;
+    void WomanRunAni() override;
     void ManCrashAni();
     void ManCrashAniAfter(eng::Node* node);
     // His dash, from the tap until its 100 points are run; no walk starts meanwhile.
@@ -160,8 +146,8 @@ public:
     void WomanMagicAniAfter(eng::Node* node);
     void MakeMagic();
     void MagicAfter(float dt);
-    void MakeSkillIconMan(bool unused);
-    void MakeSkillIconWoman();
+    void MakeSkillIconMan(bool unused) override;
+    void MakeSkillIconWoman() override;
     void MakeCircle();
     // A tap on a hero whose skill is ready; a tap elsewhere on the field.
     void UseManSkill();
@@ -173,8 +159,8 @@ public:
     void SummonRunAni();
     void SummonCallAni();
     void SummonCallAniAfter(eng::Node* node);
-    void MakeMonsterBattle(MonsterItem* monster);
-    void MonsterChange();
+    void MakeMonsterBattle(MonsterItem* monster) override;
+    void MonsterChange() override;
     void DieMonster(eng::Node* sprite);
     void SetMosterMoveDone(MonsterItem* monster);
     void SetMonsterDamageAniFalse(MonsterItem* monster);
@@ -186,14 +172,14 @@ public:
     void TouchAni(const eng::Vec2& point);
 
     // ---- 5.8 HUD ----
-    void MakeMainBtn();
+    void MakeMainBtn() override;
     void TouchMainBtn(eng::Ref* sender);
     void MakeDeckContent(MAIN_BOTTUN_BTN_TYPE type);
-    void HideMainAll();
+    void HideMainAll() override;
     void MakeMidDeck();
-    void UpdateGold();
-    void UpdateGem();
-    void UpdateDevil();
+    void UpdateGold() override;
+    void UpdateGem() override;
+    void UpdateDevil() override;
     void UpdateGoldAni(eng::Node* node);
     void MakeTopArea();
     void MakeEventBtn();
@@ -204,13 +190,13 @@ public:
     void NextTip(eng::Node* node);
 
     // ---- 5.9 tutorials and speech ----
-    void ShowTuto(const std::string& text, TALK_TYPE talker, bool flag);
+    void ShowTuto(const std::string& text, TALK_TYPE talker, bool flag) override;
     void CloseTuto(eng::Ref* sender);
-    void ShowMessage(int n);
+    void ShowMessage(int n) override;
     void ShowMent(const std::string& text, TALK_TYPE talker);
     void ShowMonsterMent();
-    void TouchManFirstGuide();
-    void TouchWomanFirstGuide();
+    void TouchManFirstGuide() override;
+    void TouchWomanFirstGuide() override;
     void GuideSummon(float dt);
 
     // ---- 5.10 backgrounds ----
@@ -221,18 +207,21 @@ public:
     // field, the field is dimmed under one line saying that a tap on it goes on.
     // Only a look: it draws no random number and moves no timer. Kept in step
     // every frame, and at once when a window stops the game (no frame runs then).
-    void UpdateHeldField();
+    void UpdateHeldField() override;
 
     // ---- read access for the other parts and for tests ----
-    bool IsPaused() const { return m_bPause; }
+    // The battle scene that lives now, or null.
+    static Game* Current();
+    eng::Layer* GetLayer() override { return this; }
+    bool IsPaused() const override { return m_bPause; }
     bool IsStageOver() const { return m_bStageOver; }
-    bool IsRunGameHere() const { return m_bRunGameHere; }
-    bool IsSummonGameHere() const { return m_bSummonGameHere; }
-    bool IsMsgGame() const { return m_bMsgGame; }
+    bool IsRunGameHere() const override { return m_bRunGameHere; }
+    bool IsSummonGameHere() const override { return m_bSummonGameHere; }
+    bool IsMsgGame() const override { return m_bMsgGame; }
     int GetTickCount() const { return m_nTickCnt; }
     int GetMisileTickCount() const { return m_nMisileTickCnt; }
-    eng::Sprite* GetMan() const { return m_pMan; }
-    eng::Sprite* GetWoman() const { return m_pWoman; }
+    eng::Sprite* GetMan() const override { return m_pMan; }
+    eng::Sprite* GetWoman() const override { return m_pWoman; }
     eng::Sprite* GetSummon() const { return m_pSummon; }
     eng::Sprite* GetCircle() const { return m_pCircle; }
     const eng::Vector<ZombieItem>& GetZombieList() const { return m_arZombie; }
@@ -244,7 +233,6 @@ private:
     friend class HudTestAccess;
     friend class BattlePlayAccess;
     friend class HeroTestAccess;
-
     Game() = default;
     ~Game() override;
 

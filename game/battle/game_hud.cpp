@@ -8,11 +8,11 @@
 #include "engine/core/action.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
-#include "game/app/application.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
 #include "game/economy/quest_manager.h"
@@ -500,7 +500,7 @@ void Game::ShareReward(float dt) {
     removeChildByTag(kTagEventMenu);
     m_pEventMenu = nullptr;
     stat->nGem = AddCapped(stat->nGem, kShareGems);
-    Application::SaveDataAll();
+    WholeGame::Live()->SaveDataAll();
     UpdateGem();
     GameHelper* helper = Helper();
     helper->ToastClose(this);

@@ -54,11 +54,11 @@ eng::RefPtr<Game> Game::create() {
 Game::~Game() {
     // Nobody may reach a battle scene that is gone.
     GameHelper* helper = GameHelper::getInstance();
-    if (helper->pGame == this) {
-        helper->pGame = nullptr;
-        helper->pTopLayer = nullptr;
-    }
+    if (helper->pGame.get() == this) helper->pTopLayer = nullptr;
+    helper->pGame.Clear(this);
 }
+
+Game* Game::Current() { return dynamic_cast<Game*>(GameHelper::getInstance()->pGame.get()); }
 
 bool Game::init() {
     if (!eng::Layer::init()) return false;
@@ -79,7 +79,7 @@ bool Game::init() {
 
     helper->bBattleActive = true;
     helper->bTitleActive = false;
-    helper->pGame = this;
+    helper->pGame.Set(this);
 
     auto topLayer = TopLayer::create();
     if (topLayer) {

@@ -5,11 +5,11 @@
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
-#include "game/app/application.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
 #include "game/online/ad_manager.h"
@@ -116,7 +116,7 @@ void Game::WinStage() {
         helper->CheckDay();
         if (data->nStage > oldBest) {
             // A stage reached for the first time.
-            Application::SaveDataAll();
+            WholeGame::Live()->SaveDataAll();
             if (data->nStage % 3 == 0) eng::Director::getInstance()->purgeCachedData();
             switch (data->nStage) {
                 case 5: ShowTuto(Text("tuto_stage"), TALK_TYPE_GOD, true); break;

@@ -6,7 +6,6 @@
 
 #include "engine/core/action.h"
 #include "engine/core/director.h"
-#include "game/app/application.h"
 #include "game/battle/battle_parts.h"
 #include "game/battle/game.h"
 #include "game/common/capped.h"

@@ -44,9 +44,9 @@ std::string LevelText(int level) { return KestuCommon::FormatText(Text("level_sh
 
 GameHelper* Helper() { return GameHelper::getInstance(); }
 
-Game* BattleScene() { return Helper()->pGame; }
+BattleScene* LiveBattle() { return Helper()->pGame.get(); }
 
-Game* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame : nullptr; }
+BattleScene* ActiveBattle() { return Helper()->bBattleActive ? Helper()->pGame.get() : nullptr; }
 
 GameLogicData* LogicData() { return GameLogicManager::getInstance()->GetGameLogicData(); }
 
@@ -55,7 +55,7 @@ StatData* Wallet() { return StatManager::getInstance()->GetStatData(); }
 void PlayEffect(const char* file) { KestuCommon::getInstance()->PlayEffect(file); }
 
 void ShowTuto(const std::string& text, TALK_TYPE talker) {
-    if (Game* game = BattleScene()) game->ShowTuto(text, talker, false);
+    if (BattleScene* game = LiveBattle()) game->ShowTuto(text, talker, false);
 }
 
 int TagOf(eng::Ref* sender) {

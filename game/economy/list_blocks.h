@@ -12,7 +12,7 @@
 #include "engine/core/menu.h"
 #include "engine/core/ref.h"
 #include "engine/core/sprite.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 
 class AdManager;
 class GameHelper;
@@ -46,8 +46,8 @@ std::string LevelText(int level);
 // What the lists' handlers reach. The battle scene whenever it exists; the
 // active one only while it runs.
 GameHelper* Helper();
-Game* BattleScene();
-Game* ActiveBattle();
+BattleScene* LiveBattle();
+BattleScene* ActiveBattle();
 GameLogicData* LogicData();
 // The battle wallet (the stat record).
 StatData* Wallet();

@@ -7,10 +7,10 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "engine/services/clock.h"
-#include "game/app/application.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
 #include "game/economy/stat_manager.h"
@@ -116,7 +116,7 @@ void QuestManager::IncreaseQuestData(int mission) {
         item->bRewardOk = true;
         item->nTime = static_cast<double>(eng::Clock::now());
         MakeQuestBlock(item);
-        if (Game* game = ActiveBattle()) game->MakeMainBtn();
+        if (BattleScene* game = ActiveBattle()) game->MakeMainBtn();
         return;
     }
     UpdateProgress(item);
@@ -129,7 +129,7 @@ void QuestManager::GetReward(eng::Ref* sender) {
     StatData* wallet = Wallet();
     if (!IsKnown(item) || !wallet || item->nRCnt <= 0) return;
     const int pay = MulCapped(item->nRCnt, item->nRewardVal);
-    Game* game = BattleScene();
+    BattleScene* game = LiveBattle();
     if (PaysGems(item)) {
         wallet->nGem = AddCapped(wallet->nGem, pay);
         if (game) game->UpdateGem();
@@ -140,7 +140,7 @@ void QuestManager::GetReward(eng::Ref* sender) {
     item->nNow = AddCapped(item->nNow, -static_cast<long long>(item->nRCnt) * item->nGoal);
     item->nRCnt = 0;
     item->bRewardOk = false;
-    Application::SaveDataAll();  // a reward is paid once: stored before it is shown
+    WholeGame::Live()->SaveDataAll();  // a reward is paid once: stored before it is shown
     MakeQuestBlock(item);
     if (game) game->MakeMainBtn();
 }
@@ -201,7 +201,7 @@ void QuestManager::EnterMsgGame(eng::Ref* sender) {
     const int n = TagOf(sender);
     const GameLogicData* logic = LogicData();
     if (!logic || n < 1 || n > kMsgCount) return;
-    Game* game = BattleScene();
+    BattleScene* game = LiveBattle();
     if (logic->nBestStage < kStagesPerMsg * n + 1) {
         if (game) {
             game->ShowTuto(KestuCommon::FormatText(Text("lock_stage"), std::to_string(kStagesPerMsg * n)),
@@ -249,7 +249,7 @@ void QuestManager::CheckBtnEnable() {
     for (const auto& item : m_pQuestData->arQuestList) {
         if (!IsKnown(item.get()) || item->bRewardOk == (item->nRCnt > 0)) continue;
         MakeQuestBlock(item.get());
-        if (Game* game = ActiveBattle()) game->MakeMainBtn();
+        if (BattleScene* game = ActiveBattle()) game->MakeMainBtn();
     }
 }
 
@@ -350,7 +350,7 @@ void QuestManager::MakeMsgBlock(int n) {
     const std::string number = std::to_string(n);
     const bool locked = n > m_pQuestData->nNowMsg;
     const bool won = GetMsgDone(n);
-    const Game* game = BattleScene();
+    const BattleScene* game = LiveBattle();
     const bool busy = game && game->IsMsgGame();
 
     auto frame = MakeSprite("MonsterBg.png", eng::Vec2::ANCHOR_MIDDLE_LEFT, eng::Vec2(5.0f, midY));

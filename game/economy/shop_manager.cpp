@@ -10,10 +10,10 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 #include "engine/services/message_box.h"
-#include "game/app/application.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/list_blocks.h"
 #include "game/economy/skill_manager.h"
@@ -54,11 +54,11 @@ const eng::Color4B kTealOutline(0, 83, 89, 255);
 AdData* Ads() { return AdManager::getInstance()->GetAdData(); }
 
 void RefreshGem() {
-    if (Game* game = BattleScene()) game->UpdateGem();
+    if (BattleScene* game = LiveBattle()) game->UpdateGem();
 }
 
 void RefreshDevil() {
-    if (Game* game = BattleScene()) game->UpdateDevil();
+    if (BattleScene* game = LiveBattle()) game->UpdateDevil();
 }
 
 // A take button of the panel whose left edge is at x (the default: 5 from the
@@ -515,7 +515,7 @@ void ShopManager::TouchGemToDevil(eng::Ref*) {
     }
     wallet->nGem -= kExchangeGems;
     wallet->nDevil = AddCapped(wallet->nDevil, kExchangeGems);
-    Application::SaveDataAll();
+    WholeGame::Live()->SaveDataAll();
     RefreshGem();
     RefreshDevil();
     MakeGemToDevilBlock(m_List.Row(kTagGemToDevilBlock));
@@ -562,7 +562,7 @@ void ShopManager::GetEventDay7(eng::Ref*) {
     wallet->nGem = AddCapped(wallet->nGem, kDay7Gems);
     RefreshGem();
     helperData->b7E = true;
-    Application::SaveDataAll();  // a gift given once is stored before it is shown
+    WholeGame::Live()->SaveDataAll();  // a gift given once is stored before it is shown
     ShowTuto(KestuCommon::FormatText(Text("get_gem_video", "Get %d Gem"), std::to_string(kDay7Gems)), TALK_TYPE_GOD);
     if (m_List.IsShown()) MakeShopList();
 }
@@ -578,11 +578,11 @@ void ShopManager::RefreshRewardVideo() {
     balance = AddCapped(balance, reward.amount);
     CoolTimeManager::getInstance()->StartCoolTime("AD_COOL");
     m_pShopData->bAdVideoOpen = false;
-    Application::SaveDataAll();
+    WholeGame::Live()->SaveDataAll();
 
     GameHelper* helper = Helper();
     if (!helper->bBattleActive) return;
-    if (Game* game = helper->pGame) {
+    if (BattleScene* game = helper->pGame.get()) {
         game->ShowTuto(KestuCommon::FormatText(Text(reward.gems ? "ger_reward_gem" : "ger_reward_devil", "Kestu Studio"),
                                                std::to_string(reward.amount)),
                        TALK_TYPE_GOD, false);
@@ -593,7 +593,7 @@ void ShopManager::RefreshRewardVideo() {
         }
     }
     MakeVideoBlock(m_List.Row(kTagVideoBlock));
-    if (Game* game = helper->pGame) game->MakeMainBtn();
+    if (BattleScene* game = helper->pGame.get()) game->MakeMainBtn();
 }
 
 void ShopManager::CheckCoolTime() {
@@ -610,7 +610,7 @@ void ShopManager::CheckCoolTime() {
     m_pShopData->bAdVideoOpen = true;
     MakeVideoBlock(m_List.Row(kTagVideoBlock));
     GameHelper* helper = Helper();
-    Game* game = helper->bBattleActive ? helper->pGame : nullptr;
+    BattleScene* game = helper->bBattleActive ? helper->pGame.get() : nullptr;
     if (!game) return;
     game->MakeMainBtn();
     GameHelperData* guides = helper->GetGameHelperData();
@@ -627,8 +627,8 @@ void ShopManager::TurnAdsOff() { AdManager::getInstance()->TurnOffAds(); }
 
 void ShopManager::ShowGrantMessage(const std::string& text, int talker) {
     // A grant is paid once: it reaches the store before the player hears of it.
-    Application::SaveDataAll();
-    if (Game* game = BattleScene()) {
+    WholeGame::Live()->SaveDataAll();
+    if (BattleScene* game = LiveBattle()) {
         game->ShowTuto(text, static_cast<TALK_TYPE>(talker), false);
         return;
     }

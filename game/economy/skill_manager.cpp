@@ -8,7 +8,7 @@
 #include "engine/core/action.h"
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
@@ -136,16 +136,16 @@ void SkillManager::CheckOpenMonster(int kills) {
         opened = true;
         UpdateMonsterItem(item.get());
     }
-    Game* game = ActiveBattle();
+    BattleScene* game = ActiveBattle();
     if (!opened || game == nullptr) return;
-    Helper()->ToastClose(game);
-    Helper()->ToastPopup(game, Text("new_monster"), 1.5f);
+    Helper()->ToastClose(game->GetLayer());
+    Helper()->ToastPopup(game->GetLayer(), Text("new_monster"), 1.5f);
 }
 
 // ---- the one-second checks ----
 
 void SkillManager::AllMonsterCoolTimeDo() {
-    Game* game = ActiveBattle();
+    BattleScene* game = ActiveBattle();
     if (!m_pSkillData || game == nullptr) return;
     const bool specialGame = game->IsRunGameHere() || game->IsSummonGameHere();
     const auto monsters = m_pSkillData->arMonsterList;  // entering battle may rebuild the list
@@ -170,7 +170,7 @@ void SkillManager::CheckCoolTime() {
     if (done && !m_pSkillData->bMonsterOpen) {
         m_pSkillData->bMonsterOpen = true;
         MakeSummonBlock(kKindChange);
-        Game* game = ActiveBattle();
+        BattleScene* game = ActiveBattle();
         if (game == nullptr) return;
         GameHelperData* guides = Helper()->GetGameHelperData();
         const bool someListGuideShown = guides && (guides->bFirstup || guides->bFirstsu || guides->bFirsttr ||
@@ -196,7 +196,7 @@ void SkillManager::CheckBtnEnable() {
         changed = true;
     }
     if (!changed) return;
-    if (Game* game = ActiveBattle()) game->MakeMainBtn();
+    if (BattleScene* game = ActiveBattle()) game->MakeMainBtn();
 }
 
 // ---- games ----
@@ -258,7 +258,7 @@ void SkillManager::SkillLevelUp(eng::Ref* sender) {
     StatData* wallet = Wallet();
     if (item == nullptr || wallet == nullptr || !item->bEnable || !IsAffordable(item)) return;
     wallet->nGem -= item->nPrice;
-    if (Game* game = BattleScene()) game->UpdateGem();
+    if (BattleScene* game = LiveBattle()) game->UpdateGem();
     const int level = item->nLevel;
     item->nLevel = AddCapped(level, 1);
     item->nPrice = NextPrice(item->nPrice, level);
@@ -282,7 +282,7 @@ void SkillManager::OpenMonster(eng::Ref* sender) {
             return;
         }
         wallet->nDevil -= kFifthDevilPrice;
-        if (Game* game = BattleScene()) game->UpdateDevil();
+        if (BattleScene* game = LiveBattle()) game->UpdateDevil();
         fifth->bEnable = true;
         MakeSkillList();
         return;
@@ -305,7 +305,7 @@ void SkillManager::PickMonsterAfterVideo() {
     QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_CHANGE_MONSTER);
     CoolTimeManager::getInstance()->StartCoolTime("SUMMON_COOL");
     m_pSkillData->bMonsterOpen = false;
-    Game* game = ActiveBattle();
+    BattleScene* game = ActiveBattle();
     if (game == nullptr) return;
     if (m_List.IsAlive()) MakeSkillList();
     game->MonsterChange();

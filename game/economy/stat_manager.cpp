@@ -9,10 +9,10 @@
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
-#include "game/app/main_scene.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -140,7 +140,7 @@ void StatManager::UseMoneyLevelUp(StatItem* item) {
     } else {
         m_pStatData->nGem -= GetGradeUpGemPrice(item->nLevel);
     }
-    if (Game* game = BattleScene()) {
+    if (BattleScene* game = LiveBattle()) {
         game->UpdateGold();
         game->UpdateGem();
     }
@@ -190,7 +190,7 @@ void StatManager::SkillBecameReady(bool man) {
     } else {
         UpdateWoManSkill();
     }
-    Game* game = BattleScene();
+    BattleScene* game = LiveBattle();
     if (!game) return;
     if (man) {
         game->MakeSkillIconMan(false);
@@ -200,7 +200,7 @@ void StatManager::SkillBecameReady(bool man) {
 }
 
 void StatManager::ShowFirstSkillGuide(bool man) {
-    Game* game = BattleScene();
+    BattleScene* game = LiveBattle();
     GameHelperData* guides = HelperData();
     if (!game || !guides || Helper()->bPopupOpen) return;
     if ((man ? game->GetMan() : game->GetWoman()) == nullptr) return;
@@ -242,7 +242,7 @@ void StatManager::CheckCoolTime() {
         if (done && !side.open) {
             side.open = true;
             (this->*side.rebuild)();
-            if (Game* game = ActiveBattle()) {
+            if (BattleScene* game = ActiveBattle()) {
                 if (side.firstChange && !*side.firstChange && someListGuideShown && !Helper()->bPopupOpen) {
                     *side.firstChange = true;
                     game->ShowTuto(Text(side.tutoKey), side.talker, false);
@@ -289,7 +289,7 @@ void StatManager::ChangeWeapon(bool man) {
     PlayEffect("btn1.wav");
     int& weapon = man ? m_pStatData->nSelSword : m_pStatData->nSelMagic;
     weapon = DrawOtherThan(weapon);
-    if (Game* game = ActiveBattle()) {
+    if (BattleScene* game = ActiveBattle()) {
         if (man) {
             game->ManRunAni();
         } else {
@@ -305,7 +305,7 @@ void StatManager::ChangeWeapon(bool man) {
     MakeSwordBlock();
     MakeMagicBlock();
     MakeRunGameBlock();
-    if (Game* game = ActiveBattle()) {
+    if (BattleScene* game = ActiveBattle()) {
         if (man) {
             game->MakeSkillIconMan(false);
         } else {
@@ -340,7 +340,7 @@ int StatManager::GoldUp() {
     }
     m_pStatData->nGem -= price;
     logic->nGoldPer = GetNextGoldPer(logic->nGoldPer);
-    if (Game* game = BattleScene()) game->UpdateGem();
+    if (BattleScene* game = LiveBattle()) game->UpdateGem();
     ShowTuto(Text(logic->nGoldPer < kLastGoldPer ? "increase_gold" : "max_gold"), TALK_TYPE_WOMAN);
     return logic->nGoldPer;
 }
@@ -378,7 +378,7 @@ void StatManager::StartRunGame() {
     TreasureManager::getInstance()->HideTreasureList();
     SkillManager::getInstance()->HideSkillList();
     Helper()->bDirectGame = true;
-    eng::Director::getInstance()->replaceScene(Main::createScene());
+    WholeGame::Live()->ReplaceWithTitle();
 }
 
 bool StatManager::IsOpenMonsterKills(long long kills) {
@@ -415,7 +415,7 @@ void StatManager::CheckBtnEnable() {
         changed = true;
     }
     if (!changed) return;
-    if (Game* game = ActiveBattle()) game->MakeMainBtn();
+    if (BattleScene* game = ActiveBattle()) game->MakeMainBtn();
 }
 
 namespace {

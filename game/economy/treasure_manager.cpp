@@ -10,11 +10,10 @@
 #include "engine/core/label.h"
 #include "engine/core/sprite.h"
 #include "engine/services/clock.h"
-#include "game/app/application.h"
-#include "game/app/main_scene.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/list_blocks.h"
@@ -174,7 +173,7 @@ void TreasureManager::TreasureLevelUp(eng::Ref* sender) {
     StatData* wallet = Wallet();
     if (!item || !wallet || !item->bEnable || !CanLevelUp(item) || wallet->nDevil < item->nPrice) return;
     wallet->nDevil -= item->nPrice;
-    if (Game* game = BattleScene()) game->UpdateDevil();
+    if (BattleScene* game = LiveBattle()) game->UpdateDevil();
     LevelUp(item);
     MakeTreasureBlock(item);
 }
@@ -199,7 +198,7 @@ void TreasureManager::OpenDungeon(int kind) {
             return;
         }
         wallet->nGem -= cost;
-        if (Game* game = BattleScene()) game->UpdateGem();
+        if (BattleScene* game = LiveBattle()) game->UpdateGem();
     }
 
     PlayEffect("btn1.wav");
@@ -209,8 +208,8 @@ void TreasureManager::OpenDungeon(int kind) {
     TreasureItem* item = GetTreasureItem(id);
     if (item && !FindOrLevelUp(item)) {
         wallet->nDevil = AddCapped(wallet->nDevil, kMaxedTreasureDevil);
-        Application::SaveDataAll();
-        if (Game* game = BattleScene()) game->UpdateDevil();
+        WholeGame::Live()->SaveDataAll();
+        if (BattleScene* game = LiveBattle()) game->UpdateDevil();
         ShowTuto(Text("get_find_devil"), TALK_TYPE_TREASURE);
     }
     QuestManager::getInstance()->IncreaseQuestData(MISSION_TYPE_DUNGEON);
@@ -224,7 +223,7 @@ void TreasureManager::OpenDungeon(int kind) {
         m_pTreasureData->nDungeon2 = m_pTreasureData->nDungeon2 <= 1 ? kDungeonPictures : m_pTreasureData->nDungeon2 - 1;
     }
     MakeTreasureList();
-    if (Game* game = BattleScene()) game->MakeMainBtn();
+    if (BattleScene* game = LiveBattle()) game->MakeMainBtn();
 }
 
 void TreasureManager::OpenTreasureForRaid() {
@@ -235,7 +234,7 @@ void TreasureManager::OpenTreasureForRaid() {
         FindOrLevelUp(item);
     }
     MakeTreasureList();
-    Application::SaveDataAll();
+    WholeGame::Live()->SaveDataAll();
 }
 
 void TreasureManager::EnterRunGame(eng::Ref*) {
@@ -257,7 +256,7 @@ void TreasureManager::StartRunGame() {
     HideTreasureList();
     SkillManager::getInstance()->HideSkillList();
     Helper()->bDirectGame = true;
-    eng::Director::getInstance()->replaceScene(Main::createScene());
+    WholeGame::Live()->ReplaceWithTitle();
 }
 
 // ---- once a second ----
@@ -271,7 +270,7 @@ void TreasureManager::CheckCoolTime() {
         if (cool->CheckCoolTimeDone(coolTime)) {
             if (free) continue;
             free = true;
-            if (Game* game = ActiveBattle()) game->MakeMainBtn();
+            if (BattleScene* game = ActiveBattle()) game->MakeMainBtn();
             MakeDungeonBlock(kind);
             continue;
         }
@@ -289,7 +288,7 @@ void TreasureManager::CheckBtnEnable() {
         if (!item->bEnable || !CanLevelUp(item.get())) continue;
         if (item->bCanBuy == (wallet->nDevil >= item->nPrice)) continue;
         MakeTreasureBlock(item.get());
-        if (Game* game = ActiveBattle()) game->MakeMainBtn();
+        if (BattleScene* game = ActiveBattle()) game->MakeMainBtn();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/shop_manager.h"
 #include "game/economy/skill_manager.h"
@@ -89,7 +89,7 @@ void AdManager::ShowVideoAd(int withoutAds) {
     m_bVideoFinished = false;
     GameHelper* helper = GameHelper::getInstance();
     helper->bVideoShowing = true;
-    if (helper->pGame != nullptr) helper->pGame->GamePause();
+    helper->pGame->GamePause();
     m_bRewardEarned = false;
     host::current().ShowVideoAd(std::to_string(m_nAdType));
 }
@@ -111,7 +111,7 @@ void AdManager::CheckVideoReward() {
     if (m_bRewardEarned) PayPendingRewards();
 
     helper->bVideoShowing = false;
-    if (helper->bBattleActive && helper->pGame != nullptr) helper->pGame->GameResume();
+    if (helper->bBattleActive) helper->pGame->GameResume();
     KestuCommon::getInstance()->ResumeBackGround();
     m_bRewardEarned = false;
     m_bVideoFinished = false;

@@ -13,10 +13,10 @@
 #include "engine/services/http_client.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
-#include "game/app/application.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/shop_manager.h"
@@ -212,7 +212,7 @@ void ServerHelper::TakeGift(const std::string& gift, const DicValue* id) {
         granted.erase(granted.begin(), granted.end() - GameHelperData::kGiftIdsKept);
     // The id goes into the save of the grant: after a kill both are stored or neither.
     // A gift that grants nothing is still kept, so that it is acknowledged.
-    if (!ApplyGift(gift)) Application::SaveDataAll();
+    if (!ApplyGift(gift)) WholeGame::Live()->SaveDataAll();
 }
 
 bool ServerHelper::ApplyGift(const std::string& gift) {
@@ -250,17 +250,17 @@ bool ServerHelper::ApplyCurrencyGift(const std::string& kind, int amount) {
         return false;
     }
     // Stored before the player is told: a kill in between leaves the gift granted.
-    Application::SaveDataAll();
+    WholeGame::Live()->SaveDataAll();
 
     GameHelper* helper = GameHelper::getInstance();
-    if (Game* game = helper->pGame) {
+    if (BattleScene* game = helper->pGame.get()) {
         if (kind == "Gem") {
             game->UpdateGem();
         } else {
             game->UpdateDevil();
         }
     }
-    if (helper->bBattleActive && helper->pGame != nullptr) {
+    if (helper->bBattleActive && helper->pGame) {
         helper->pGame->ShowTuto(text, TALK_TYPE_TREASURE, false);
     } else {
         eng::messageBox(text, KestuCommon::GetStringFromKey("notify", "Notify"));

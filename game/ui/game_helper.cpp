@@ -29,7 +29,7 @@ void GameHelper::InitData() {
     bCloudLoadPending = false;
     bSignInPending = false;
     bReopenAfterSignIn = false;
-    pGame = nullptr;
+    pGame.Set(nullptr);
     pTopLayer = nullptr;
     pMain = nullptr;
     pPopupParent = nullptr;

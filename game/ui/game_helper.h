@@ -8,12 +8,13 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/types.h"
+#include "game/common/battle_scene.h"
+#include "game/common/live_ref.h"
 
-class Game;
-class Main;
 class TopLayer;
 class GameHelperData;
 namespace eng {
+class Layer;
 class Node;
 class Ref;
 class MenuItem;
@@ -176,9 +177,9 @@ public:
     bool bSignInPending = false;
     bool bReopenAfterSignIn = false;
 
-    Game* pGame = nullptr;           // the running battle scene's layer
+    LiveRef<BattleScene> pGame;      // the running battle scene, set while it lives
     TopLayer* pTopLayer = nullptr;   // its top bar
-    Main* pMain = nullptr;           // the title scene's layer
+    eng::Layer* pMain = nullptr;     // the title scene's layer
     eng::Node* pPopupParent = nullptr;
     eng::MenuItem* pSoundBtn = nullptr;
     eng::MenuItem* pPushBtn = nullptr;

@@ -4,10 +4,10 @@
 
 #include "engine/services/clock.h"
 #include "engine/services/log.h"
-#include "game/app/application.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/capped.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/shop_manager.h"
 #include "game/economy/stat_manager.h"
@@ -48,7 +48,7 @@ void GameHelper::CheckDay() {
     data.nDay = today;
     data.nDayCount = AddCapped(data.nDayCount, 1);
 
-    Game* game = bBattleActive ? pGame : nullptr;
+    BattleScene* game = bBattleActive ? pGame.get() : nullptr;
     if (!data.bSR && data.nDayCount >= 2) {
         data.bSR = true;
         if (game != nullptr) game->ShowTuto(KestuCommon::GetStringFromKey("gold2", "gold2"), TALK_TYPE_GOD, false);
@@ -61,7 +61,7 @@ void GameHelper::CheckDay() {
         if (shop->nTenGemCnt <= kTenGemDays && wallet != nullptr) {
             wallet->nGem = AddCapped(wallet->nGem, kTenGemReward);
             wallet->nDevil = AddCapped(wallet->nDevil, kTenGemReward);
-            Application::SaveDataAll();
+            WholeGame::Live()->SaveDataAll();
             if (game != nullptr) {
                 game->UpdateGem();
                 game->UpdateDevil();

@@ -1,17 +1,15 @@
 // GameHelper's side of the games service: sign-in, leaderboards and
 // achievements through the host, and the cloud save around the bundle of
-// Application::DataForClude / LoadDataByCloud.
+// WholeGame's DataForClude / LoadDataByCloud.
 #include <string>
 
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/services/log.h"
 #include "engine/services/message_box.h"
-#include "game/app/application.h"
-#include "game/app/intro.h"
-#include "game/app/main_scene.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/ui/game_helper.h"
 #include "host/host_activity.h"
@@ -28,7 +26,7 @@ void PlayButton() { KestuCommon::getInstance()->PlayEffect("btn1.wav"); }
 eng::Node* LiveParent(const GameHelper& helper) {
     eng::Node* parent = helper.pPopupParent;
     if (parent == nullptr) return nullptr;
-    if (parent == static_cast<eng::Node*>(helper.pGame) || parent == static_cast<eng::Node*>(helper.pMain)) {
+    if (parent == helper.pGame->GetLayer() || parent == helper.pMain) {
         return parent;
     }
     return nullptr;
@@ -137,8 +135,8 @@ void CloseCloudPopup(GameHelper& helper) {
 }  // namespace
 
 void GameHelper::SaveDataForCloud() {
-    Application::SaveDataAll();
-    const std::string bundle = Application::DataForClude();
+    WholeGame::Live()->SaveDataAll();
+    const std::string bundle = WholeGame::Live()->DataForClude();
     if (bundle.empty()) return;
     // The bundle carries the player's ids: its size is enough for the log.
     eng::log("CLOUD_SAVE save go : %zu bytes", bundle.size());
@@ -175,14 +173,14 @@ void GameHelper::CheckLoadDataForCloud() {
 void GameHelper::LoadDataSuccess() {
     const std::string bundle = host::current().LoadDataSuccess().value_or("0");
     if (bundle == "nothing_data") return;
-    if (!Application::LoadDataByCloud(bundle)) {
+    if (!WholeGame::Live()->LoadDataByCloud(bundle)) {
         eng::messageBox(KestuCommon::GetStringFromKey("cloud_load_fail",
                                                       "The saved game in the cloud cannot be used. Nothing was changed."),
                         KestuCommon::GetStringFromKey("notify", "Notify"));
         return;
     }
-    Application::InitSetting();
-    eng::Director::getInstance()->replaceScene(Intro::createScene());
+    WholeGame::Live()->InitSetting();
+    WholeGame::Live()->ReplaceWithIntro();
 }
 
 void GameHelper::SetDataOk() {

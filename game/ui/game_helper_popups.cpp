@@ -11,9 +11,9 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 #include "engine/services/log.h"
-#include "game/app/main_scene.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/online/ad_manager.h"
 #include "game/persistence/ad_data.h"
 #include "game/persistence/game_helper_data.h"
@@ -156,7 +156,7 @@ void SaveHelperRecord() {
 // how it goes on must go now, not on the next frame.
 void HideHeldField() {
     GameHelper* helper = GameHelper::getInstance();
-    if (helper->bBattleActive && helper->pGame != nullptr) helper->pGame->UpdateHeldField();
+    if (helper->bBattleActive) helper->pGame->UpdateHeldField();
 }
 
 // Every popup and toast remembers where it went and marks that one was shown.
@@ -217,14 +217,14 @@ void GameHelper::PauseLeft(eng::Ref* sender) {
         GoFinishClose();
         return;
     }
-    if (pGame != nullptr) pGame->HideMainAll();
-    eng::Director::getInstance()->replaceScene(Main::createScene());
+    pGame->HideMainAll();
+    WholeGame::Live()->ReplaceWithTitle();
 }
 
 void GameHelper::PauseRight(eng::Ref* sender) {
     AdManager::getInstance()->HideMiddleAd();
     bPausePopup = false;
-    if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagPause);
+    if (bBattleActive && pGame) RemovePopup(pGame->GetLayer(), kTagPause);
     if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagPause);
     // A window under the popup that stopped the game keeps it stopped.
     ResumeUnlessHeld();
@@ -279,7 +279,7 @@ void GameHelper::SettingClose(eng::Ref* sender) {
     AdManager::getInstance()->HideMiddleAd();
     // The popup also opens in the battle scene (from its top bar), so it is
     // taken off whichever scene is running.
-    if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagSetting);
+    if (bBattleActive && pGame) RemovePopup(pGame->GetLayer(), kTagSetting);
     if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagSetting);
     pSoundBtn = nullptr;
     pPushBtn = nullptr;
@@ -405,7 +405,7 @@ void GameHelper::ToastPopup(eng::Node* node, const std::string& text, float seco
 void GameHelper::ToastClose(eng::Node* sender) {
     // From the title scene as well: a faded toast left there would hold the
     // back key, which closes a toast before anything else.
-    if (bBattleActive && pGame != nullptr) pGame->removeChildByTag(kTagToast);
+    if (bBattleActive && pGame) pGame->GetLayer()->removeChildByTag(kTagToast);
     if (bTitleActive && pMain != nullptr) pMain->removeChildByTag(kTagToast);
 }
 
@@ -494,7 +494,7 @@ void GameHelper::CloudPopup(eng::Node* node) {
 }
 
 void GameHelper::GoogleGameClose(eng::Ref* sender) {
-    if (bBattleActive && pGame != nullptr) RemovePopup(pGame, kTagGoogleOrCloud);
+    if (bBattleActive && pGame) RemovePopup(pGame->GetLayer(), kTagGoogleOrCloud);
     if (bTitleActive && pMain != nullptr) RemovePopup(pMain, kTagGoogleOrCloud);
     bPopupOpen = false;
 }
@@ -563,7 +563,7 @@ void GameHelper::ResumeUnlessHeld() const {
 bool GameHelper::PausePopupShown() const { return FindPopup(PopupHost(), kTagPause) != nullptr; }
 
 eng::Node* GameHelper::PopupHost() const {
-    if (bBattleActive && pGame != nullptr) return pGame;
+    if (bBattleActive && pGame) return pGame->GetLayer();
     if (bTitleActive && pMain != nullptr) return pMain;
     return nullptr;
 }

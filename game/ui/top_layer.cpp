@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/director.h"
-#include "game/battle/game.h"
+#include "game/common/battle_scene.h"
 #include "game/common/kestu_common.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/quest_manager.h"
@@ -150,7 +150,7 @@ void TopLayer::controll_time(float dt) {
     SkillManager::getInstance()->CheckCoolTime();
     ShopManager::getInstance()->CheckCoolTime();
 
-    if (helper->pGame && helper->pGame->IsPaused()) return;
+    if (helper->pGame->IsPaused()) return;
     SkillManager::getInstance()->AllMonsterCoolTimeDo();
     if (m_nTimeCount > kMaxTimeCount) m_nTimeCount = 1;
 }

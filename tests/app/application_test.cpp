@@ -7,6 +7,7 @@
 #include "engine/services/audio.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
+#include "game/common/whole_game.h"
 #include "game/economy/cool_time_manager.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/stat_manager.h"
@@ -109,6 +110,24 @@ TEST_F(ApplicationTest, SaveDataAllWritesElevenRecordsInOneCommit) {
     EXPECT_EQ(store().syncCount(), syncs + 1);
     for (const std::string* key : SAVE_KEYS_IN_LOAD_ORDER) EXPECT_FALSE(StoredText(*key).empty()) << *key;
     EXPECT_NE(StoredText("T_D").find("\"nGem\":42"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, TheFoldersBelowReachTheWholeGameOnceInitSettingSetIt) {
+    // Before: a cloud save saves nothing and packs an empty bundle, so the host gets nothing.
+    LiveRef<WholeGame>& live = WholeGame::Live();
+    live.Clear(live.get());
+    EXPECT_EQ(WholeGame::Live()->DataForClude(), "");
+    EXPECT_FALSE(WholeGame::Live()->LoadDataByCloud("{}"));
+    helper()->SaveDataForCloud();
+    EXPECT_EQ(host_.count("SaveDataForCloud"), 0u);
+    EXPECT_TRUE(StoredText("T_D").empty());
+
+    Application::InitSetting();
+    ASSERT_TRUE(live);
+    helper()->SaveDataForCloud();
+    ASSERT_EQ(host_.count("SaveDataForCloud"), 1u);
+    EXPECT_EQ(host_.lastCall("SaveDataForCloud")->args, (Args{Application::DataForClude()}));
+    EXPECT_FALSE(StoredText("T_D").empty());
 }
 
 class BackgroundTest : public ApplicationTest {

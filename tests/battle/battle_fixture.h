@@ -75,7 +75,7 @@ protected:
     // Builds and runs a battle scene in the mode set on GameLogicManager.
     Game* StartBattle() {
         director()->runWithScene(Game::createScene());
-        game_ = helper()->pGame;
+        game_ = Game::Current();
         return game_;
     }
 

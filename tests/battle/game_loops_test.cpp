@@ -398,10 +398,10 @@ TEST_F(BattleTest, RestartBuildsAFreshBattleInNormalPlay) {
     EXPECT_TRUE(game->GetZombieList().empty());
     EXPECT_TRUE(logic()->IsNormalGame());
     Step();
-    ASSERT_NE(helper()->pGame, nullptr);
-    EXPECT_NE(helper()->pGame, game);
-    EXPECT_FALSE(helper()->pGame->IsRunGameHere());
-    EXPECT_NE(helper()->pGame->GetSummon(), nullptr);
+    ASSERT_NE(Game::Current(), nullptr);
+    EXPECT_NE(Game::Current(), game);
+    EXPECT_FALSE(Game::Current()->IsRunGameHere());
+    EXPECT_NE(Game::Current()->GetSummon(), nullptr);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             BattleTest::Step();
-            while (Game* game = helper()->pGame) {
+            while (Game* game = Game::Current()) {
                 if (game->getChildByTag(GameHelper::kTagSelect) == nullptr) break;
                 game->CloseTuto(nullptr);
             }

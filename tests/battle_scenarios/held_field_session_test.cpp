@@ -64,7 +64,7 @@ protected:
     }
     // The line on the running scene, shown; null when it is not.
     static const eng::Label* HeldLine() {
-        Game* game = GameHelper::getInstance()->pGame;
+        Game* game = Game::Current();
         const eng::Node* field = game != nullptr ? game->getChildByTag(Game::kTagHeldField) : nullptr;
         if (field == nullptr || !field->isVisibleInTree()) return nullptr;
         return Find(field);
@@ -92,7 +92,7 @@ TEST_F(HeldFieldSessionTest, TheHeldFieldSaysSoUntilATapAndThenTheKillsRise) {
         ASSERT_EQ(HeldLine(), nullptr) << "at " << session_->gameTime() << " s";
     }
     Frame();  // the guide's "next" button
-    Game* game = GameHelper::getInstance()->pGame;
+    Game* game = Game::Current();
     ASSERT_NE(game, nullptr);
     ASSERT_EQ(game->getChildByTag(GameHelper::kTagSelect), nullptr) << "the quest guide is still open";
     ASSERT_TRUE(game->IsPaused());

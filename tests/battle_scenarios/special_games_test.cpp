@@ -93,7 +93,7 @@ TEST_F(SpecialGameTest, ALostRaidKeepsItsBestLevel) {
     EXPECT_EQ(AdManager::getInstance()->GetAdData()->nAdSkipCnt, skips + 1);
     EXPECT_TRUE(helper()->bBackToTreasureList);
     StepSeconds(1.1);
-    EXPECT_NE(helper()->pGame, game_);  // a fresh scene in normal play
+    EXPECT_NE(Game::Current(), game_);  // a fresh scene in normal play
     EXPECT_TRUE(logic()->IsNormalGame());
 }
 
@@ -137,7 +137,7 @@ TEST_F(SpecialGameTest, TheRunMeterCountsTenMetresASecondUntilTheManFalls) {
 
     // An equal distance next time is no record.
     StepSeconds(1.1);
-    game_ = helper()->pGame;
+    game_ = Game::Current();
     EXPECT_TRUE(logic()->IsNormalGame());
     EXPECT_FALSE(game_->IsRunGameHere());
 }

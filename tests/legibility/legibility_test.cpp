@@ -138,7 +138,7 @@ TEST_P(LegibilityTest, EveryLabelOfEveryScreenReads) {
     }
     Check("intro_title_card");
     Run(2.5 + 8.3);
-    Main* title = helper->pMain;
+    Main* title = static_cast<Main*>(helper->pMain);
     ASSERT_NE(title, nullptr);
     ASSERT_NE(title->GetStoryStartButton(), nullptr);
     Check("title_story");

@@ -48,7 +48,7 @@ protected:
 // shares its backdrop but has no id, so it shows no empty inset.
 TEST_F(PopupScreenshotTest, OnlyTheSettingsPopupShowsAnIdInset) {
     GameHelper* helper = GameHelper::getInstance();
-    Game* game = helper->pGame;
+    Game* game = Game::Current();
     ASSERT_NE(game, nullptr);
     // Both backdrops rise with the ad under them; the id line is 449 above their bottom.
     session_->backKey();
@@ -72,7 +72,7 @@ TEST_F(PopupScreenshotTest, OnlyTheSettingsPopupShowsAnIdInset) {
 
 TEST_F(PopupScreenshotTest, EveryPopupOverTheBattle) {
     GameHelper* helper = GameHelper::getInstance();
-    Game* game = helper->pGame;
+    Game* game = Game::Current();
     ASSERT_NE(game, nullptr);
     struct Shot {
         const char* name;

@@ -274,7 +274,7 @@ protected:
         GameHelper::getInstance()->GetGameHelperData()->bFirstStart = true;  // no opening guide in the way
         eng::Director::getInstance()->replaceScene(Game::createScene());
         Frames(6 * 60);  // past the opening stage banner
-        game_ = GameHelper::getInstance()->pGame;
+        game_ = Game::Current();
         ASSERT_NE(game_, nullptr);
         logic_ = GameLogicManager::getInstance()->GetGameLogicData();
     }

@@ -38,7 +38,7 @@ protected:
         eng::Director::getInstance()->replaceScene(Intro::createScene());
         Run(0.05);
     }
-    static Main* Title() { return GameHelper::getInstance()->pMain; }
+    static Main* Title() { return static_cast<Main*>(GameHelper::getInstance()->pMain); }
     // The consent panel's button with that picture.
     static eng::Node* FindButton(const std::string& picture) {
         eng::Scene* scene = eng::Director::getInstance()->getRunningScene();

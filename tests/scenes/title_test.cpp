@@ -80,7 +80,7 @@ TEST_F(TitleTest, PlayToBattleGetsFromALaunchToTheBattle) {
     Launch();
     Game* game = PlayToBattle();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(helper()->pGame, game);
+    EXPECT_EQ(Game::Current(), game);
     // A later launch has seen the story: the title screen comes at once.
     SaveAll();
     Launch();

@@ -74,7 +74,7 @@ protected:
         wallet->nDestroyZ = 9876;
         eng::Director::getInstance()->replaceScene(Game::createScene());
         Run(seconds);
-        return GameHelper::getInstance()->pGame;
+        return Game::Current();
     }
     void Shoot(const std::string& name) {
         const std::filesystem::path dir = std::filesystem::path(ZD_BINARY_DIR) / "screenshots";

@@ -157,7 +157,7 @@ protected:
         guides->bReviewOK = true;
         eng::Director::getInstance()->replaceScene(Game::createScene());
         Frames(240);  // past the stage banner
-        Game* game = GameHelper::getInstance()->pGame;
+        Game* game = Game::Current();
         if (game == nullptr) return nullptr;
         eng::Node* bar = game->getChildByTag(50);
         if (bar == nullptr) return nullptr;
@@ -239,7 +239,7 @@ TEST_F(DesktopWindowTest, TheWheelAndTheKeysScrollTheOpenList) {
     // The pause popup covers the list: neither the keys nor the wheel reach it.
     Key(SDLK_ESCAPE);
     Frames(5);
-    Game* game = GameHelper::getInstance()->pGame;
+    Game* game = Game::Current();
     ASSERT_NE(game->getChildByTag(5), nullptr) << "Escape opens the pause popup";
     Key(SDLK_END);
     Wheel(overList, -1);

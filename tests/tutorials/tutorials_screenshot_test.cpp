@@ -27,7 +27,7 @@ protected:
         guides->bReviewOK = true;
         eng::Director::getInstance()->replaceScene(Game::createScene());
         Run(3.0);
-        return GameHelper::getInstance()->pGame;
+        return Game::Current();
     }
 };
 

@@ -108,7 +108,7 @@ TEST_F(TopLayerTest, PausedBattleStillCountsTheHeroTimers) {
     eng::Director::getInstance()->replaceScene(Game::createScene());
     Frames(1);
     GameHelper* helper = GameHelper::getInstance();
-    ASSERT_NE(helper->pGame, nullptr);
+    ASSERT_NE(Game::Current(), nullptr);
     ASSERT_NE(helper->pTopLayer, nullptr);
     MonsterItem* monster = SkillManager::getInstance()->GetMonsterItem(1);
     ASSERT_NE(monster, nullptr);
@@ -116,7 +116,7 @@ TEST_F(TopLayerTest, PausedBattleStillCountsTheHeroTimers) {
     monster->bBattle = false;
     monster->nPastTime = 0;
     monster->nCoolTime = 1000;  // cools down without entering the fight
-    helper->pGame->GamePause();
+    Game::Current()->GamePause();
     StatData* stat = StatManager::getInstance()->GetStatData();
     stat->nManPastCoolTime = 0;
     const int man = Count("MAN_COOL");
@@ -125,10 +125,10 @@ TEST_F(TopLayerTest, PausedBattleStillCountsTheHeroTimers) {
     EXPECT_EQ(helper->pTopLayer->GetTimeCount(), ticks + 5);
     EXPECT_EQ(Count("MAN_COOL"), man + 5);
     EXPECT_EQ(stat->nManPastCoolTime, 5);
-    EXPECT_TRUE(helper->pGame->IsPaused());
+    EXPECT_TRUE(Game::Current()->IsPaused());
     EXPECT_EQ(monster->nPastTime, 0) << "monster cool-downs stand still in a paused battle";
 
-    helper->pGame->GameResume();
+    Game::Current()->GameResume();
     Seconds(3);
     EXPECT_EQ(monster->nPastTime, 3);
 }
