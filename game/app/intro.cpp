@@ -12,6 +12,7 @@
 #include "game/app/main_scene.h"
 #include "game/app/scene_art.h"
 #include "game/common/kestu_common.h"
+#include "game/common/scene_factory.h"
 #include "game/online/ad_manager.h"
 #include "game/online/server_helper.h"
 #include "game/persistence/game_helper_data.h"
@@ -121,17 +122,9 @@ void AddPanelMenu(eng::Node* panel, const std::vector<eng::RefPtr<eng::MenuItem>
 
 }  // namespace
 
-eng::RefPtr<eng::Scene> Intro::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+eng::RefPtr<eng::Scene> Intro::createScene() { return SceneWithLayer<Intro>(); }
 
-eng::RefPtr<Intro> Intro::create() {
-    eng::RefPtr<Intro> layer(new Intro());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+eng::RefPtr<Intro> Intro::create() { return eng::make<Intro>(); }
 
 bool Intro::init() {
     if (!eng::Layer::init()) return false;

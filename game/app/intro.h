@@ -59,6 +59,9 @@ public:
     eng::Sprite* GetLogoBackdrop() const { return m_pLogoBg; }
 
 private:
+    // Built only through eng::make (create, createScene).
+    template <class T, class... Args>
+    friend eng::RefPtr<T> eng::make(Args&&...);
     Intro() = default;
 
     // What follows the logo or the data guide, after its wait.

@@ -11,6 +11,7 @@
 #include "game/app/scene_art.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
+#include "game/common/scene_factory.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/skill_manager.h"
 #include "game/economy/stat_manager.h"
@@ -104,17 +105,9 @@ eng::Label* AddStoryText(eng::Node* parent, const std::string& key, float y) {
 
 }  // namespace
 
-eng::RefPtr<eng::Scene> Main::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+eng::RefPtr<eng::Scene> Main::createScene() { return SceneWithLayer<Main>(); }
 
-eng::RefPtr<Main> Main::create() {
-    eng::RefPtr<Main> layer(new Main());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+eng::RefPtr<Main> Main::create() { return eng::make<Main>(); }
 
 Main::~Main() {
     GameHelper* helper = GameHelper::getInstance();

@@ -65,6 +65,9 @@ public:
     TopLayer* GetTopLayer() const { return m_pTopLayer; }
 
 private:
+    // Built only through eng::make (create, createScene).
+    template <class T, class... Args>
+    friend eng::RefPtr<T> eng::make(Args&&...);
     Main() = default;
     ~Main() override;
 

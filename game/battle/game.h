@@ -233,6 +233,10 @@ private:
     friend class HudTestAccess;
     friend class BattlePlayAccess;
     friend class HeroTestAccess;
+    // Built only through eng::make (create, createScene).
+    template <class T, class... Args>
+    friend eng::RefPtr<T> eng::make(Args&&...);
+
     Game() = default;
     ~Game() override;
 

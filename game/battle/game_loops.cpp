@@ -8,6 +8,7 @@
 #include "engine/core/director.h"
 #include "game/battle/game.h"
 #include "game/common/kestu_common.h"
+#include "game/common/scene_factory.h"
 #include "game/economy/game_logic_manager.h"
 #include "game/economy/quest_manager.h"
 #include "game/economy/shop_manager.h"
@@ -39,17 +40,9 @@ constexpr float kManBackX = 359.0f;
 // ---------------------------------------------------------------------------
 // Creation
 
-eng::RefPtr<eng::Scene> Game::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
+eng::RefPtr<eng::Scene> Game::createScene() { return SceneWithLayer<Game>(); }
 
-eng::RefPtr<Game> Game::create() {
-    eng::RefPtr<Game> layer(new Game());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+eng::RefPtr<Game> Game::create() { return eng::make<Game>(); }
 
 Game::~Game() {
     // Nobody may reach a battle scene that is gone.
