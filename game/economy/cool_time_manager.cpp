@@ -8,6 +8,7 @@
 #include "engine/services/clock.h"
 #include "game/common/capped.h"
 #include "game/persistence/cool_time_data.h"
+#include "game/persistence/find_item.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ void CoolTimeManager::InitData() {
 
 CoolTimeItem* CoolTimeManager::GetCoolTimeItem(const std::string& name) const {
     if (!m_pCoolTimeData) return nullptr;
-    for (const auto& item : m_pCoolTimeData->arCoolTimeList) {
-        if (item && item->CoolTime_id == name) return item.get();
-    }
-    return nullptr;
+    return FindItem(m_pCoolTimeData->arCoolTimeList, &CoolTimeItem::CoolTime_id, name, SearchFrom::First);
 }
 
 void CoolTimeManager::StartCoolTime(const std::string& name) {

@@ -15,6 +15,7 @@
 #include "game/economy/list_blocks.h"
 #include "game/economy/stat_manager.h"
 #include "game/online/game_service_ids.h"
+#include "game/persistence/find_item.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/quest_data.h"
@@ -96,11 +97,7 @@ void QuestManager::InitData() {
 
 QuestItem* QuestManager::GetQuestItem(int mission) const {
     if (!m_pQuestData) return nullptr;
-    const auto& list = m_pQuestData->arQuestList;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (*it && (*it)->nQuest_id == mission) return it->get();
-    }
-    return nullptr;
+    return FindItem(m_pQuestData->arQuestList, &QuestItem::nQuest_id, mission, SearchFrom::Last);
 }
 
 // ---- progress and rewards ----

@@ -19,6 +19,7 @@
 #include "game/economy/treasure_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/online/game_service_ids.h"
+#include "game/persistence/find_item.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/monster_item.h"
@@ -80,11 +81,7 @@ void SkillManager::InitData() {
 
 MonsterItem* SkillManager::GetMonsterItem(int slot) const {
     if (!m_pSkillData) return nullptr;
-    const auto& list = m_pSkillData->arMonsterList;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (*it && (*it)->nMonster_id == slot) return it->get();
-    }
-    return nullptr;
+    return FindItem(m_pSkillData->arMonsterList, &MonsterItem::nMonster_id, slot, SearchFrom::Last);
 }
 
 // ---- effective values ----

@@ -22,6 +22,7 @@
 #include "game/economy/treasure_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/online/game_service_ids.h"
+#include "game/persistence/find_item.h"
 #include "game/persistence/game_helper_data.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/shop_data.h"
@@ -81,11 +82,7 @@ void StatManager::InitData() {
 
 StatItem* StatManager::GetStatItem(STAT_TYPE type) const {
     if (!m_pStatData) return nullptr;
-    const StatItemList& list = m_pStatData->arStatList;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (*it && (*it)->nStat_id == type) return it->get();
-    }
-    return nullptr;
+    return FindItem(m_pStatData->arStatList, &StatItem::nStat_id, type, SearchFrom::Last);
 }
 
 double StatManager::GetStatBonus(STAT_TYPE type) const {

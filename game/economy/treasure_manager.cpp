@@ -23,6 +23,7 @@
 #include "game/economy/stat_manager.h"
 #include "game/online/ad_manager.h"
 #include "game/online/game_service_ids.h"
+#include "game/persistence/find_item.h"
 #include "game/persistence/game_logic_data.h"
 #include "game/persistence/stat_data.h"
 #include "game/persistence/treasure_data.h"
@@ -100,11 +101,7 @@ void TreasureManager::InitData() {
 
 TreasureItem* TreasureManager::GetTreasureItem(int id) const {
     if (!m_pTreasureData) return nullptr;
-    const auto& list = m_pTreasureData->arTreasureList;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (*it && (*it)->nTreasure_id == id) return it->get();
-    }
-    return nullptr;
+    return FindItem(m_pTreasureData->arTreasureList, &TreasureItem::nTreasure_id, id, SearchFrom::Last);
 }
 
 int TreasureManager::GetTreasureVal(int id) const {

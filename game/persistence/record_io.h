@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "game/common/kestu_common.h"
 #include "game/persistence/dictionary.h"
+#include "game/persistence/find_item.h"
 
 // Reads members into fields (missing or mistyped members give the accessors'
 // missing results), writes fields into members, or checks that a dictionary
@@ -132,11 +133,8 @@ template <class Item, class Id, class Copy>
 void MergeDefaultItems(std::vector<eng::RefPtr<Item>>& list, const std::vector<eng::RefPtr<Item>>& defaults,
                        Id Item::*id, Copy copy) {
     for (const auto& fromDefault : defaults) {
-        auto stored = std::find_if(list.begin(), list.end(), [&](const eng::RefPtr<Item>& item) {
-            return item && (*item).*id == (*fromDefault).*id;
-        });
-        if (stored != list.end()) {
-            copy(**stored, *fromDefault);
+        if (Item* stored = FindItem(list, id, (*fromDefault).*id, SearchFrom::First)) {
+            copy(*stored, *fromDefault);
         } else {
             list.push_back(fromDefault);
         }

@@ -1,7 +1,11 @@
 // The list records: default lists, their merge into stored lists, and the timer
 // snapshot on save.
 #include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "game/persistence/find_item.h"
 #include "tests/persistence/store_fixture.h"
 
 namespace {
@@ -216,6 +220,42 @@ TEST_F(ListRecordTest, RuntimeFieldsStartClearedForStoredItems) {
     EXPECT_FALSE(skills.arMonsterList[0]->bDie);
     skills.SaveData();
     EXPECT_EQ(StoredText("I_D").find("bMoving"), std::string::npos);
+}
+
+// The item-by-id search every manager uses: which end answers for an id that
+// comes twice, and what a list without it answers.
+TEST(FindItemTest, EachEndAnswersForItsIdAndNullWithoutOne) {
+    StatItemList stats;
+    for (const auto& [id, level] : std::vector<std::pair<int, int>>{{1, 10}, {2, 20}, {1, 11}, {3, 30}}) {
+        stats.push_back(StatItem::create());
+        stats.back()->nStat_id = id;
+        stats.back()->nLevel = level;
+    }
+    stats.insert(stats.begin() + 1, nullptr);
+    struct Case {
+        int id;
+        SearchFrom from;
+        int level;  // of the item found; 0 for none
+    };
+    const Case cases[] = {
+        {1, SearchFrom::First, 10}, {1, SearchFrom::Last, 11}, {2, SearchFrom::First, 20},
+        {3, SearchFrom::Last, 30},  {4, SearchFrom::First, 0}, {4, SearchFrom::Last, 0},
+    };
+    for (const Case& c : cases) {
+        const StatItem* found = FindItem(stats, &StatItem::nStat_id, c.id, c.from);
+        EXPECT_EQ(found ? found->nLevel : 0, c.level)
+            << "id " << c.id << (c.from == SearchFrom::First ? " from the first" : " from the last");
+    }
+
+    CoolTimeItemList timers;
+    for (const char* name : {"MAN_COOL", "AD_COOL", "MAN_COOL"}) {
+        timers.push_back(CoolTimeItem::create());
+        timers.back()->CoolTime_id = name;
+    }
+    const std::string man = "MAN_COOL";
+    EXPECT_EQ(FindItem(timers, &CoolTimeItem::CoolTime_id, man, SearchFrom::First), timers[0].get());
+    EXPECT_EQ(FindItem(timers, &CoolTimeItem::CoolTime_id, man, SearchFrom::Last), timers[2].get());
+    EXPECT_EQ(FindItem(CoolTimeItemList{}, &CoolTimeItem::CoolTime_id, man, SearchFrom::Last), nullptr);
 }
 
 }  // namespace
