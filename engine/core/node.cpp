@@ -14,6 +14,8 @@ namespace eng {
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
+// For the whole process, not one engine context: it only orders siblings, and
+// a node kept from an earlier context must still sort after its older children.
 unsigned long long nextArrival = 0;
 }
 
