@@ -29,6 +29,7 @@ struct CaseNamer {
 class EngineCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!engine) engine = std::make_unique<eng::Context>();  // again after a TearDown
         eng::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         eng::PictureRegistry::getInstance().load(testAssets());
         scene = eng::Scene::create();

@@ -34,6 +34,7 @@ protected:
     static constexpr int64_t kNow = 1700000000;
 
     void SetUp() override {
+        if (!engine_) engine_ = std::make_unique<eng::Context>();  // again after a TearDown
         dir_ = MakeTempDir("persistence");
         ASSERT_FALSE(dir_.empty());
         ASSERT_TRUE(store().open(dir_ + "/settings.db"));

@@ -35,6 +35,7 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(data_);
         std::filesystem::create_directories(data_);
+        if (!engine_) engine_ = std::make_unique<eng::Context>();  // again after a TearDown
         eng::Director* d = eng::Director::getInstance();
         d->setFrameSize(static_cast<float>(width_), static_cast<float>(height_));
         auto renderer = eng::sdl::SdlRenderer::createOffscreen(width_, height_);
