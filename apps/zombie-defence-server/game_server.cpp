@@ -247,6 +247,9 @@ void GameServer::Install() {
     httplib::Server& http = *http_;
     // Read and write timeouts are the connection guard's.
     http.set_payload_max_length(kMaxRequestBytes);
+    // A proxy's connection carries many players' requests: it is not closed every
+    // five, as the library would.
+    http.set_keep_alive_max_count(1000);
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // Probes come every few seconds: a change of health is logged instead.
         if (req.path == kHealthPath) return;
