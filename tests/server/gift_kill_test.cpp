@@ -137,9 +137,9 @@ protected:
     };
 
     // Starts a server on its port (a free one the first time, or when its port
-    // cannot be had again; the proxy knows the fleet's servers by their ports,
-    // so those are always had again); a server that may die is told to kill
-    // itself after its Nth gift's commit. False when it did not come up within seconds.
+    // cannot be had again, but for a fleet's server once the proxy knows its
+    // port); a server that may die is told to kill itself after its Nth gift's
+    // commit. False when it did not come up within seconds.
     bool StartServer(Server& s, int dieAfter) {
         if (fleet() && s.port == 0) s.port = zdtest::ListenPort();
         std::vector<std::string> args = storeArgs_;
@@ -166,7 +166,9 @@ protected:
             }
             KillAndReap(s.pid);
             s.pid = -1;
-            if (!fleet()) args.back() = "0";  // its port is taken: another one
+            // Its port is taken: another one.
+            if (!fleet()) args.back() = "0";
+            else if (!proxy_) args.back() = std::to_string(s.port = zdtest::ListenPort());
         }
         return false;
     }
