@@ -3,7 +3,8 @@
 # headless runner and their tests), as a phone build has it: the configure run
 # is not allowed to find SDL, the server's libraries (cpp-httplib, libpq),
 # cairo, fontconfig or a JDK, so nothing of the game can come to need them
-# unseen. Then plays the first session on the headless runner.
+# unseen. Then plays the first session on the headless runner, and runs the
+# tests: one a process, then each test program whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/game-only
@@ -32,3 +33,11 @@ echo "game-only: $summary"
 [[ $summary == "stage 2 (best 2), kills 56, gold 56, gems 0, devil 0" ]] ||
   { echo "game-only: the first session played differently" >&2; exit 1; }
 ctest --preset game-only -j "$jobs" --timeout 600
+# CTest runs each test in a process of its own; run each test program whole as
+# well, so a test that leans on what an earlier one left behind shows.
+export ZD_ASSETS="$PWD/assets"
+for program in $(find "$build/tests" -type f -executable -name '*_tests' | sort); do
+  "$program" --gtest_brief=1 >"$program.whole.log" 2>&1 ||
+    { tail -n 20 "$program.whole.log" >&2; echo "game-only: $program fails when run whole" >&2; exit 1; }
+done
+echo "game-only: every test program also passes run whole"
